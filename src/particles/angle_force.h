@@ -1,0 +1,41 @@
+#pragma once
+
+#include "particles/force.h"
+
+// Keeps the three corner angles of a triangle near their rest values. A corner
+// outside its dead zone is pushed along the line to the midpoint of the
+// opposite edge: away from it when too wide, toward it when too narrow. Only
+// the corner's own particle is pushed; there is no reaction on the others.
+//
+// The corners are the first three particles of this force's list.
+class AngleForce : public Force {
+public:
+    AngleForce(ParticleSystem& system_, double damping_, double stiffness_, Vec3 restAngles_,
+               double tolerance_)
+        : Force(system_),
+          damping(damping_),
+          stiffness(stiffness_),
+          restAngles(restAngles_),
+          tolerance(tolerance_) {}
+
+    void apply() override;
+
+    double damping;
+    double stiffness;
+    Vec3 restAngles;  // radians, component k for corner k
+    double tolerance;  // half-width of each dead zone, radians
+};
+
+// Angle folding used for measured and rest angles alike. The constants are
+// deliberately not pi and 2 pi: only angles in (3.141592, pi] are touched.
+constexpr double kAngleFoldLimit = 3.141592;
+constexpr double kAngleFoldTotal = 6.283184;
+
+constexpr double foldAngle(double theta) {
+    return theta > kAngleFoldLimit ? kAngleFoldTotal - theta : theta;
+}
+
+// The angle between two edges of a corner, in radians, folded. The cosine is
+// clamped into [-1, 1] so that rounding on a nearly straight corner cannot make
+// acos return NaN.
+double cornerAngle(const Vec3& e1, const Vec3& e2, double lengthProduct);

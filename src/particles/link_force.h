@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "particles/force.h"
+#include "particles/index_pair.h"
+
+// Damped elastic link between pairs of particles of this force's own list.
+//
+// Around restLength lies a dead zone (both bounds included) in which the link
+// does nothing at all. Below minLength it may only push, and it removes the
+// part of each particle's velocity that carries it toward the other, so that
+// particles cannot pass through each other.
+//
+// Explicit Euler is stable for such a link only for steps up to about
+// damping / stiffness; without damping it gains energy at any step size.
+class LinkForce : public Force {
+public:
+    LinkForce(ParticleSystem& system_, double damping_, double stiffness_, double restLength_,
+              double minLength_, double tolerance_)
+        : Force(system_),
+          damping(damping_),
+          stiffness(stiffness_),
+          restLength(restLength_),
+          minLength(minLength_),
+          tolerance(tolerance_) {}
+
+    // No range test, no test for duplicates.
+    void addPair(int first, int second) { pairs.push_back({first, second}); }
+
+    void apply() override;
+
+    double damping;
+    double stiffness;
+    double restLength;
+    double minLength;
+    double tolerance;
+    std::vector<IndexPair> pairs;
+};
