@@ -5,8 +5,8 @@
 
 // 4x4 matrix of doubles as four public row vectors; element (i, j) is row[i][j].
 struct Mat4 {
-    Vec4 row[4] = {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0},
-                   {0.0, 0.0, 0.0, 1.0}};
+    Vec4 row[4] = {
+        {1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 1.0}};
 
     constexpr Mat4() = default;
     constexpr Mat4(const Vec4& r0, const Vec4& r1, const Vec4& r2, const Vec4& r3)

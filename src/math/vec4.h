@@ -33,8 +33,12 @@ struct Vec4 {
     }
 };
 
-constexpr Vec4 operator*(const Vec4& v, double s) { return {v.x * s, v.y * s, v.z * s, v.w * s}; }
-constexpr Vec4 operator*(double s, const Vec4& v) { return v * s; }
+constexpr Vec4 operator*(const Vec4& v, double s) {
+    return {v.x * s, v.y * s, v.z * s, v.w * s};
+}
+constexpr Vec4 operator*(double s, const Vec4& v) {
+    return v * s;
+}
 
 constexpr void swap(Vec4& a, Vec4& b) {
     Vec4 temp = a;

@@ -9,7 +9,7 @@
 //
 // The corners are the first three particles of this force's list.
 class AngleForce : public Force {
-public:
+  public:
     AngleForce(ParticleSystem& system_, double damping_, double stiffness_, Vec3 restAngles_,
                double tolerance_)
         : Force(system_),
@@ -22,7 +22,7 @@ public:
 
     double damping;
     double stiffness;
-    Vec3 restAngles;  // radians, component k for corner k
+    Vec3 restAngles;   // radians, component k for corner k
     double tolerance;  // half-width of each dead zone, radians
 };
 

@@ -4,7 +4,7 @@
 
 // Uniform acceleration given at construction.
 class ConstantForce : public Force {
-public:
+  public:
     ConstantForce(ParticleSystem& system_, Vec3 acceleration_)
         : Force(system_), acceleration(acceleration_) {}
 

@@ -4,7 +4,7 @@
 
 // Linear drag: force -drag * velocity on every particle of the list.
 class DragForce : public Force {
-public:
+  public:
     DragForce(ParticleSystem& system_, double drag_) : Force(system_), drag(drag_) {}
 
     void apply() override {

@@ -10,7 +10,7 @@ class ParticleSystem;
 // them) and adds its share to their accumulators in apply(); the solver knows
 // nothing about what a force does.
 class Force {
-public:
+  public:
     explicit Force(ParticleSystem& system_) : system(system_) {}
     virtual ~Force() = default;
     Force(const Force&) = delete;

@@ -5,7 +5,7 @@
 // Uniform acceleration (0, -9.8, 0) unless changed: every particle gets the
 // same acceleration whatever its mass.
 class GravityForce : public Force {
-public:
+  public:
     explicit GravityForce(ParticleSystem& system_) : Force(system_) {}
 
     void apply() override {

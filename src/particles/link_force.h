@@ -15,7 +15,7 @@
 // Explicit Euler is stable for such a link only for steps up to about
 // damping / stiffness; without damping it gains energy at any step size.
 class LinkForce : public Force {
-public:
+  public:
     LinkForce(ParticleSystem& system_, double damping_, double stiffness_, double restLength_,
               double minLength_, double tolerance_)
         : Force(system_),

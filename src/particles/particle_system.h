@@ -18,7 +18,7 @@
 // Particles live in fixed-size blocks, so their addresses stay valid while the
 // system grows and neighbouring particles share cache lines.
 class ParticleSystem {
-public:
+  public:
     explicit ParticleSystem(double timeStep_) : timeStep(timeStep_) {}
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
@@ -58,7 +58,7 @@ public:
     double timeStep;
     int particleCount = 0;
 
-private:
+  private:
     static constexpr int kBlockSize = 256;
 
     Particle* newParticleSlot();

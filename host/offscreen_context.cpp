@@ -1,0 +1,105 @@
+#include "offscreen_context.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+[[noreturn]] void fail(const char* step) {
+    throw std::runtime_error(std::string("OpenGL context: ") + step + " failed (EGL error 0x" + [] {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%x", eglGetError());
+        return std::string(buffer);
+    }() + ")");
+}
+
+EGLDisplay surfacelessDisplay() {
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr) {
+        throw std::runtime_error("OpenGL context: eglGetPlatformDisplayEXT is not available");
+    }
+    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+}  // namespace
+
+OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {
+    EGLDisplay display = surfacelessDisplay();
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        fail("eglInitialize");
+    }
+    display_ = display;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        fail("eglBindAPI");
+    }
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) {
+        fail("eglChooseConfig");
+    }
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    surface_ = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    if (surface_ == EGL_NO_SURFACE) {
+        fail("eglCreatePbufferSurface");
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    context_ = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context_ == EGL_NO_CONTEXT) {
+        fail("eglCreateContext");
+    }
+    makeCurrent();
+    glViewport(0, 0, width, height);
+}
+
+OffscreenContext::~OffscreenContext() {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (context_ != nullptr) {
+        eglDestroyContext(display_, context_);
+    }
+    if (surface_ != nullptr) {
+        eglDestroySurface(display_, surface_);
+    }
+    // The display is left initialised: EGL displays are shared per process.
+}
+
+void OffscreenContext::makeCurrent() {
+    if (!eglMakeCurrent(display_, surface_, surface_, context_)) {
+        fail("eglMakeCurrent");
+    }
+}
+
+std::vector<std::uint8_t> OffscreenContext::readPixels() const {
+    const auto rowBytes = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height_));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < height_; ++y) {
+        std::memcpy(&topDown[static_cast<std::size_t>(y) * rowBytes],
+                    &bottomUp[static_cast<std::size_t>(height_ - 1 - y) * rowBytes], rowBytes);
+    }
+    return topDown;
+}

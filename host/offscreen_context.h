@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A headless desktop OpenGL (compatibility profile) context on Mesa through
+// EGL's surfaceless platform, rendering into a pbuffer of a fixed size. No
+// X server, window or GPU is needed. The constructor makes it current and
+// throws std::runtime_error naming the failing step.
+class OffscreenContext {
+  public:
+    OffscreenContext(int width, int height);
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext&) = delete;
+    OffscreenContext& operator=(const OffscreenContext&) = delete;
+
+    void makeCurrent();
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // The colour buffer as RGBA bytes, top row first.
+    std::vector<std::uint8_t> readPixels() const;
+
+  private:
+    int width_;
+    int height_;
+    void* display_ = nullptr;
+    void* surface_ = nullptr;
+    void* context_ = nullptr;
+};
