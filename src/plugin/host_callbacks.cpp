@@ -1,0 +1,4 @@
+#include "plugin/host_callbacks.h"
+
+HostCallbacks hostCallbacks;
+std::int32_t modelId = 0;

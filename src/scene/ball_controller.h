@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "math/vec3.h"
+#include "scene/body_tables.h"
+
+// The controller's own state. It lives for the whole load of the library and
+// is never reset: the ball's story happens once per load.
+struct BallControllerState {
+    bool captured = false;        // basePositions recorded
+    bool hit = false;             // the block arrived or a particle was inside the wall box
+    bool blockArrived = false;    // the press has begun; the wall no longer counts
+    bool anticipating = false;    // an anticipation move is in progress
+    bool finished = false;        // an anticipation move has ended; the block is not watched
+    double hitTime = 0.0;         // host time of the first hit; 0 while there has been none
+    double prevDepth = 0.0;       // press depth of the previous press run
+    std::int32_t frameCount = 0;  // runs of the current anticipation
+    double targetFrames = 0.0;    // length of the current anticipation in runs, untruncated
+    Vec3 basePositions[4];        // the lower cap at the first run
+    Vec3 targetPositions[kParticleCount];  // press reference shape, later anticipation target
+    Vec3 stepOffsets[kParticleCount];      // displacement per anticipation run
+};
+
+extern BallControllerState ballController;
+
+// The press floor: the y of the lowest surface particles at rest.
+constexpr double kPressFloor = -0.850650808352;
+// Sideways shear per unit of height of the particles the press passes.
+constexpr double kShearFactor = 2.0;
+// Where the ball lands after a press, from the centre particle.
+constexpr Vec3 kPressAnticipationOffset{-0.850650808352, 0.850650808352, 0.0};
+
+// Directs the ball once per advancing frame, before the Euler step: switches
+// the rigidity mode, presses the ball once the block has arrived, runs the
+// anticipation move, and bounces or stops particles inside the wall box.
+void updateBall();

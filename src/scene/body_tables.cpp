@@ -1,0 +1,3 @@
+#include "scene/body_tables.h"
+
+double blockX = kBlockStartX;

@@ -1,0 +1,67 @@
+#include "scene/build_scene.h"
+
+#include "particles/gravity_force.h"
+#include "particles/link_force.h"
+#include "scene/body_tables.h"
+
+ParticleSystem* sceneSystem = nullptr;
+
+namespace {
+
+constexpr int kLinksPerAnchor = 4;
+constexpr int kLinkCount = kLinkPairCount + kAnchorCount * kLinksPerAnchor;
+
+void addBallParticle(ParticleSystem& system, const Vec3& position, double radius) {
+    system.addParticle(position, Vec3{}, 1.0, -1, 0.0, radius);
+}
+
+void joinAndRegister(ParticleSystem& system, LinkForce& link, int first, int second) {
+    link.addParticle(*system.particles[first]);
+    link.addParticle(*system.particles[second]);
+    link.addPair(0, 1);
+    system.addForce(link);
+}
+
+}  // namespace
+
+void buildScene() {
+    auto* system = new ParticleSystem(0.0);
+    sceneSystem = system;
+    auto* gravity = new GravityForce(*system);
+
+    LinkForce* links[kLinkCount];
+    for (int i = 0; i < kLinkPairCount; ++i) {
+        links[i] = new LinkForce(*system, kBodyLinkDamping, kLinkStiffness, kLinkRestLength,
+                                 kLinkMinLength, kLinkTolerance);
+    }
+    for (int k = 0; k < kAnchorCount; ++k) {
+        for (int j = 0; j < kLinksPerAnchor; ++j) {
+            const double restLength = j < 2 ? kFarAnchorRestLength : kLinkRestLength;
+            links[kLinkPairCount + kLinksPerAnchor * k + j] =
+                new LinkForce(*system, kAnchorLinkDamping, kLinkStiffness, restLength,
+                              kLinkMinLength, kLinkTolerance);
+        }
+    }
+
+    for (int i = 0; i < kBodyParticleCount; ++i) {
+        addBallParticle(*system, restPositions[i], kBodyRadius);
+    }
+    for (int i = 0; i < kLinkPairCount; ++i) {
+        joinAndRegister(*system, *links[i], linkPairs[i].first, linkPairs[i].second);
+    }
+    for (int k = 0; k < kAnchorCount; ++k) {
+        const int anchor = kFirstAnchor + k;
+        addBallParticle(*system, restPositions[anchor], kSmallRadius);
+        for (int j = 0; j < kLinksPerAnchor; ++j) {
+            joinAndRegister(*system, *links[kLinkPairCount + kLinksPerAnchor * k + j],
+                            anchorGroups[k][j], anchor);
+        }
+    }
+    addBallParticle(*system, Vec3{}, kSmallRadius);
+
+    for (int i = 0; i < kParticleCount; ++i) {
+        gravity->addParticle(*system->particles[i]);
+    }
+    system->addForce(*gravity);
+    system->forces[kGravityForceIndex]->enabled = false;
+}

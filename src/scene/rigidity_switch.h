@@ -1,0 +1,32 @@
+#pragma once
+
+#include "particles/angle_force.h"
+#include "scene/body_tables.h"
+
+// The rigidity mode: one AngleForce on each of the ball's 50 triangles,
+// appended to sceneSystem's forces as one set and taken out again by position.
+// Both operations are idempotent.
+
+extern bool angleForcesInstalled;
+// The set, by triangle number. It is built once and registered again at each
+// later installation: its forces hold nothing that changes, so a reinstalled
+// set acts exactly like a fresh one and no frame allocates.
+extern AngleForce* angleForceTable[kTriangleCount];
+// Length of the force list just before and just after the set was added.
+extern int forceCountBefore;
+extern int forceCountAfter;
+
+// Coefficients: the centre triangles get a tenth of the faces' damping and
+// stiffness; the dead zone is the same.
+constexpr double kFaceAngleDamping = 0.25;
+constexpr double kFaceAngleStiffness = 0.6;
+constexpr double kCentreAngleDamping = 0.025;
+constexpr double kCentreAngleStiffness = 0.06;
+constexpr double kAngleTolerance = 0.001;
+
+// The rest angles of triangle t, from the rest shape (never from the current
+// positions), folded like measured angles.
+Vec3 restAnglesOf(int t);
+
+void installAngleForces();
+void removeAngleForces();

@@ -1,0 +1,57 @@
+#include "scene/wall_contact.h"
+
+#include "math/mat4.h"
+#include "math/singular_matrix.h"
+#include "plugin/host_callbacks.h"
+#include "scene/scene_renderer.h"
+
+namespace {
+
+constexpr double kWallTolerance = 0.4;
+
+// The inverse of the wall's model-view matrix, in the same column-major
+// floats. Reading the column-major values row by row gives the transpose, and
+// the inverse of a transpose is the transpose of the inverse, so writing the
+// inverse back row by row gives the inverse in column-major order again.
+void invertWallMatrix(float out[16]) {
+    Mat4 transposed;
+    for (int i = 0; i < 4; ++i) {
+        transposed.row[i] = Vec4(wallMatrix[4 * i], wallMatrix[4 * i + 1], wallMatrix[4 * i + 2],
+                                 wallMatrix[4 * i + 3]);
+    }
+    const Mat4 inverse = transposed.inverse();
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            out[4 * i + j] = static_cast<float>(inverse.row[i][j]);
+        }
+    }
+}
+
+}  // namespace
+
+Vec3 transformPoint(Vec3 p, const float* m) {
+    const double v[4] = {p.x, p.y, p.z, 1.0};
+    Vec3 result;
+    for (int i = 0; i < 3; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < 4; ++j) {
+            sum += static_cast<double>(m[4 * j + i]) * v[j];
+        }
+        result[i] = sum;
+    }
+    return result;
+}
+
+bool insideWallBox(Vec3 p) {
+    float inverse[16];
+    try {
+        invertWallMatrix(inverse);
+    } catch (const SingularMatrix&) {
+        return false;
+    }
+    const Vec3 q = transformPoint(p, inverse);
+    // Each extent is read only once the tests before it have passed.
+    return -kWallTolerance < q.x && q.x < readControl(ControlId::WallWidth) + kWallTolerance &&
+           -kWallTolerance < q.y && q.y < readControl(ControlId::WallLength) + kWallTolerance &&
+           -kWallTolerance < q.z && q.z < readControl(ControlId::WallHeight) + kWallTolerance;
+}

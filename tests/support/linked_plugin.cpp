@@ -1,0 +1,40 @@
+#include "linked_plugin.h"
+
+#include <algorithm>
+
+#include "plugin/frame_driver.h"
+#include "scene/ball_controller.h"
+#include "scene/body_tables.h"
+#include "scene/build_scene.h"
+#include "scene/rigidity_switch.h"
+#include "scene/scene_renderer.h"
+
+extern "C" {
+void getExportModelName(char*);
+void patchControl(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn, HostModelFn,
+                  GetTimeFn, void*, HostModelFn);
+void assignID(int);
+bool init();
+void redraw_driver(int, int);
+}
+
+PluginEntryPoints linkedPlugin() {
+    return {&getExportModelName, &patchControl, &assignID, &init, &redraw_driver};
+}
+
+// Everything the library sets when it is loaded. The old scene is dropped, not
+// freed: forces of a previous test may still refer to it.
+void resetPluginState() {
+    hostCallbacks = HostCallbacks{};
+    modelId = 0;
+    sceneSystem = nullptr;
+    currentTime = 0.0;
+    blockX = kBlockStartX;
+    std::fill(std::begin(ballMatrix), std::end(ballMatrix), 0.0f);
+    std::fill(std::begin(wallMatrix), std::end(wallMatrix), 0.0f);
+    ballController = BallControllerState{};
+    angleForcesInstalled = false;
+    std::fill(std::begin(angleForceTable), std::end(angleForceTable), nullptr);
+    forceCountBefore = 0;
+    forceCountAfter = 0;
+}

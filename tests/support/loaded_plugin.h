@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "fake_host.h"
+
+// The built module, loaded with dlopen as a host does. Each instance loads a
+// private copy (beside the original, so that tarvik.so is still found), so
+// every test starts from a fresh load of the library.
+class LoadedPlugin {
+  public:
+    explicit LoadedPlugin(const std::string& modulePath);
+    ~LoadedPlugin();
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    const PluginEntryPoints& entry() const { return entry_; }
+
+  private:
+    std::string copyPath_;
+    void* handle_ = nullptr;
+    PluginEntryPoints entry_{};
+};
