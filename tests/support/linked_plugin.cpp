@@ -1,6 +1,7 @@
 #include "linked_plugin.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "plugin/frame_driver.h"
 #include "scene/ball_controller.h"
@@ -22,9 +23,27 @@ PluginEntryPoints linkedPlugin() {
     return {&getExportModelName, &patchControl, &assignID, &init, &redraw_driver};
 }
 
-// Everything the library sets when it is loaded. The old scene is dropped, not
-// freed: forces of a previous test may still refer to it.
+namespace {
+
+// The plug-in never releases its scene; a test that starts afresh does.
+void releaseScene() {
+    std::vector<Force*> owned(sceneSystem != nullptr ? sceneSystem->forces : std::vector<Force*>{});
+    for (AngleForce* f : angleForceTable) {
+        if (f != nullptr && std::find(owned.begin(), owned.end(), f) == owned.end()) {
+            owned.push_back(f);
+        }
+    }
+    for (Force* f : owned) {
+        delete f;
+    }
+    delete sceneSystem;
+}
+
+}  // namespace
+
+// Everything the library sets when it is loaded.
 void resetPluginState() {
+    releaseScene();
     hostCallbacks = HostCallbacks{};
     modelId = 0;
     sceneSystem = nullptr;

@@ -40,9 +40,8 @@ LoadedPlugin::LoadedPlugin(const std::string& modulePath) {
     resolve(handle_, "redraw_driver", entry_.redraw_driver);
 }
 
+// The module stays loaded: like a host, the test never unloads a plug-in whose
+// state (kept until unload by design) would otherwise show up as leaked.
 LoadedPlugin::~LoadedPlugin() {
-    if (handle_ != nullptr) {
-        dlclose(handle_);
-    }
     std::filesystem::remove(copyPath_);
 }

@@ -6,7 +6,7 @@
 
 // The built module, loaded with dlopen as a host does. Each instance loads a
 // private copy (beside the original, so that tarvik.so is still found), so
-// every test starts from a fresh load of the library.
+// every test starts from a fresh load of the library. It is never unloaded.
 class LoadedPlugin {
   public:
     explicit LoadedPlugin(const std::string& modulePath);
