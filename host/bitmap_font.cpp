@@ -1,0 +1,81 @@
+#include "bitmap_font.h"
+
+namespace bitmap_font {
+
+namespace {
+
+// Each row holds five columns in its low bits, the leftmost in bit 4.
+struct Glyph {
+    char character;
+    std::uint8_t rows[kGlyphHeight];
+};
+
+constexpr Glyph kGlyphs[] = {
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'a', {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F}},
+    {'e', {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E}},
+    {'f', {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}},
+    {'m', {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11}},
+    {'r', {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}},
+    {'t', {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}},
+    {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
+};
+
+const Glyph* find(char c) {
+    for (const Glyph& glyph : kGlyphs) {
+        if (glyph.character == c) {
+            return &glyph;
+        }
+    }
+    return nullptr;
+}
+
+void fillSquare(Image& image, int x, int y, int side, std::uint32_t rgb) {
+    for (int py = y; py < y + side; ++py) {
+        for (int px = x; px < x + side; ++px) {
+            if (px < 0 || py < 0 || px >= image.width || py >= image.height) {
+                continue;
+            }
+            std::uint8_t* p = image.pixel(px, py);
+            p[0] = static_cast<std::uint8_t>(rgb >> 16);
+            p[1] = static_cast<std::uint8_t>(rgb >> 8);
+            p[2] = static_cast<std::uint8_t>(rgb);
+            p[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+int textWidth(std::string_view text, int scale) {
+    return text.empty() ? 0 : (static_cast<int>(text.size()) * kAdvance - 1) * scale;
+}
+
+void drawText(Image& image, int x, int y, std::string_view text, int scale, std::uint32_t rgb) {
+    for (char c : text) {
+        if (const Glyph* glyph = find(c)) {
+            for (int row = 0; row < kGlyphHeight; ++row) {
+                for (int column = 0; column < kGlyphWidth; ++column) {
+                    if (glyph->rows[row] & (0x10 >> column)) {
+                        fillSquare(image, x + column * scale, y + row * scale, scale, rgb);
+                    }
+                }
+            }
+        }
+        x += kAdvance * scale;
+    }
+}
+
+}  // namespace bitmap_font

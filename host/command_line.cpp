@@ -1,0 +1,161 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "frame_renderer.h"
+
+namespace {
+
+[[noreturn]] void bad(const std::string& message) {
+    throw std::runtime_error(message + " (see --help)");
+}
+
+// from_chars takes no leading '+', which people do write.
+const char* skipPlus(const std::string& text) {
+    return text.size() > 1 && text[0] == '+' ? text.data() + 1 : text.data();
+}
+
+bool parseWhole(const std::string& text, int minimum, int maximum, int& value) {
+    const char* end = text.data() + text.size();
+    auto [rest, error] = std::from_chars(skipPlus(text), end, value);
+    return error == std::errc() && rest == end && value >= minimum && value <= maximum;
+}
+
+void parseSize(const std::string& text, Options& options) {
+    const auto x = text.find('x');
+    if (x == std::string::npos ||
+        !parseWhole(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, options.width) ||
+        !parseWhole(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide,
+                    options.height)) {
+        bad("--size: '" + text + "' is not WIDTHxHEIGHT with each side from " +
+            std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
+    }
+}
+
+Options::ControlSetting parseSetting(const std::string& text) {
+    // The value never holds '=', a label might.
+    const auto equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0) {
+        bad("--set: '" + text + "' is not LABEL=VALUE");
+    }
+    const std::string label = text.substr(0, equals);
+    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + label)};
+}
+
+}  // namespace
+
+double parseFiniteNumber(const std::string& text, const std::string& what) {
+    const char* end = text.data() + text.size();
+    double value = 0.0;
+    auto [rest, error] = std::from_chars(skipPlus(text), end, value);
+    if (text.empty() || rest != end ||
+        (error != std::errc() && error != std::errc::result_out_of_range)) {
+        bad(what + ": '" + text + "' is not a number");
+    }
+    if (error == std::errc::result_out_of_range || !std::isfinite(value)) {
+        bad(what + ": '" + text + "' is not a finite number");
+    }
+    return value;
+}
+
+Options parseCommandLine(const std::vector<std::string>& arguments) {
+    Options options;
+    bool pluginGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            if (pluginGiven) {
+                bad("more than one plug-in file given: '" + options.pluginPath + "' and '" +
+                    argument + "'");
+            }
+            options.pluginPath = argument;
+            pluginGiven = true;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // Both "--frames 10" and "--frames=10".
+        std::string value;
+        bool hasValue = false;
+        if (const auto equals = argument.find('='); equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+            argument.resize(equals);
+            hasValue = true;
+        }
+        const auto takeValue = [&]() -> const std::string& {
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    bad("option " + argument + " needs a value");
+                }
+                value = arguments[++i];
+            }
+            return value;
+        };
+        const auto noValue = [&] {
+            if (hasValue) {
+                bad("option " + argument + " takes no value");
+            }
+        };
+
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return options;
+        } else if (argument == "--list-controls") {
+            noValue();
+            options.listControls = true;
+        } else if (argument == "--png-frames") {
+            noValue();
+            options.pngFrames = true;
+        } else if (argument == "--frames") {
+            if (!parseWhole(takeValue(), 1, Options::kMaxFrames, options.frames)) {
+                bad("--frames: '" + value + "' is not a whole number from 1 to " +
+                    std::to_string(Options::kMaxFrames));
+            }
+        } else if (argument == "--step") {
+            options.step = parseFiniteNumber(takeValue(), "--step");
+        } else if (argument == "--start") {
+            options.start = parseFiniteNumber(takeValue(), "--start");
+        } else if (argument == "--size") {
+            parseSize(takeValue(), options);
+        } else if (argument == "--out") {
+            options.outDir = takeValue();
+            if (options.outDir.empty()) {
+                bad("--out: the directory name is empty");
+            }
+        } else if (argument == "--set") {
+            options.settings.push_back(parseSetting(takeValue()));
+        } else {
+            bad("unknown option '" + argument + "'");
+        }
+    }
+    if (!pluginGiven) {
+        bad("no plug-in file given");
+    }
+    return options;
+}
+
+std::string usage() {
+    return R"(usage: plugin-host [options] PLUGIN.so
+
+Plays a model plug-in headless, as its host would, and renders the animation
+to images: DIR/animation.gif, DIR/contact-sheet.png and, with --png-frames,
+DIR/frame-0000.png and on.
+
+options:
+  --frames N          number of frames to play (default 130)
+  --step T            host time between frames (default 0.03125)
+  --start T           host time of the first frame (default 0)
+  --size WxH          picture size in pixels (default 640x480)
+  --out DIR           output directory, created if missing (default out)
+  --png-frames        also write every frame as its own PNG
+  --set LABEL=VALUE   set the control registered as LABEL from the first
+                      frame on; repeatable, e.g. --set "back time=2"
+  --list-controls     print the plug-in's controls and exit
+  --help              print this text and exit
+)";
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the user asked of plugin-host.
+struct Options {
+    static constexpr int kMaxFrames = 100000;
+    static constexpr int kMinSide = 16;  // pixels; smaller pictures show nothing
+
+    struct ControlSetting {
+        std::string label;
+        double value;
+    };
+
+    std::string pluginPath;
+    int frames = 130;
+    double step = 0.03125;  // host time units between frames
+    double start = 0.0;     // host time of the first frame
+    int width = 640, height = 480;
+    std::string outDir = "out";
+    bool pngFrames = false;
+    std::vector<ControlSetting> settings;  // in the order given
+    bool listControls = false;
+    bool help = false;
+};
+
+// Parses the arguments after the program name. Throws std::runtime_error with
+// a one-line message naming the bad option or value.
+Options parseCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text.
+std::string usage();
+
+// A finite number in the whole of text, or std::runtime_error naming what.
+double parseFiniteNumber(const std::string& text, const std::string& what);

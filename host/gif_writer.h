@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "image.h"
+
+struct GifFileType;
+
+// Writes an animated, endlessly looping GIF one frame at a time, so a long
+// run never holds all its frames in memory. Each frame gets its own palette
+// of 256 colours chosen by median cut. Every failure throws
+// std::runtime_error naming the file.
+class GifWriter {
+  public:
+    // delaySeconds: how long each frame is shown.
+    GifWriter(const std::string& path, int width, int height, double delaySeconds);
+    ~GifWriter();
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    void addFrame(const Image& frame);
+    // Finishes the file; without it the destructor closes a file that is not
+    // to be used.
+    void close();
+
+    // GIF delays count hundredths of a second; viewers show delays below 2 as
+    // much slower, so that is the shortest delay written.
+    static int delayCentiseconds(double seconds);
+
+  private:
+    [[noreturn]] void fail(int errorCode) const;
+
+    std::string path_;
+    int width_;
+    int height_;
+    int delay_;
+    GifFileType* gif_ = nullptr;
+};

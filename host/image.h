@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// An RGBA picture, 8 bits a channel, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    Image() = default;
+    Image(int w, int h, std::uint32_t fillRgb = 0);
+
+    std::uint8_t* pixel(int x, int y) {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
+    const std::uint8_t* pixel(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
+};
+
+// Each output pixel is the mean of a factor x factor block: used both to
+// resolve the supersampled frame and to make contact-sheet thumbnails.
+Image downscale(const Image& source, int factor);
+
+// Copies source into target with its top-left corner at (x, y); whatever
+// falls outside target is cut off.
+void paste(Image& target, const Image& source, int x, int y);

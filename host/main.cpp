@@ -1,0 +1,148 @@
+// plugin-host: plays a model plug-in headless and renders its animation.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "contact_sheet.h"
+#include "frame_renderer.h"
+#include "gif_writer.h"
+#include "host_session.h"
+#include "output_files.h"
+#include "plugin_library.h"
+#include "png_writer.h"
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string frameFileName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+    return name;
+}
+
+void applySettings(HostSession& session, const std::vector<Options::ControlSetting>& settings) {
+    for (const auto& setting : settings) {
+        const Control& control = session.setByLabel(setting.label, setting.value);
+        // A host passes such a value on; the user should still know.
+        if (!control.inRange(setting.value)) {
+            std::fprintf(stderr,
+                         "plugin-host: warning: control '%s' set to %g, outside its range %g to "
+                         "%g; passing it on\n",
+                         control.label.c_str(), setting.value, control.minimum, control.maximum);
+        }
+    }
+}
+
+void listControls(const HostSession& session) {
+    int labelWidth = 5;
+    for (const Control& control : session.controls()) {
+        labelWidth = std::max(labelWidth, static_cast<int>(control.label.size()));
+    }
+    std::printf("model '%s', %zu controls:\n", session.modelName().c_str(),
+                session.controls().size());
+    std::printf("%4s  %-*s  %10s  %10s  %10s  %10s\n", "id", labelWidth, "label", "minimum",
+                "maximum", "step", "default");
+    for (const Control& control : session.controls()) {
+        std::printf("%4d  %-*s  %10g  %10g  %10g  %10g\n", control.id, labelWidth,
+                    control.label.c_str(), control.minimum, control.maximum, control.step,
+                    control.defaultValue);
+    }
+}
+
+// Plays every frame into the staged files: the GIF and any frame PNGs as they
+// come, the contact sheet once its frames are all in.
+void render(const Options& options, FrameRenderer& renderer, HostSession& session,
+            OutputFiles& files) {
+    GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
+    const std::vector<int> sheetFrames = ContactSheet::chooseFrames(options.frames);
+    std::size_t nextSheetFrame = 0;
+    ContactSheet sheet;
+    // On a terminal the progress line counts up in place; elsewhere one line.
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    if (!terminal) {
+        std::fprintf(stderr, "plugin-host: rendering %d frames\n", options.frames);
+    }
+    for (int frame = 0; frame < options.frames; ++frame) {
+        // From the start each time, so long runs collect no rounding drift.
+        const double time = options.start + frame * options.step;
+        const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
+        gif.addFrame(picture);
+        if (options.pngFrames) {
+            writePng(files.stage(frameFileName(frame)), picture);
+        }
+        if (nextSheetFrame < sheetFrames.size() && sheetFrames[nextSheetFrame] == frame) {
+            sheet.add(picture, "frame " + std::to_string(frame) + "  t=" + format("%g", time));
+            ++nextSheetFrame;
+        }
+        if (terminal) {
+            std::fprintf(stderr, "\rplugin-host: rendering frame %d of %d", frame + 1,
+                         options.frames);
+        }
+    }
+    if (terminal) {
+        std::fputc('\n', stderr);
+    }
+    gif.close();
+    writePng(files.stage("contact-sheet.png"), sheet.compose());
+}
+
+void report(const Options& options, const HostSession& session, const OutputFiles& files) {
+    const double lastTime = options.start + (options.frames - 1) * options.step;
+    std::printf("plugin-host: played %d frames of model '%s' (t = %g to %g); files in %s/:\n",
+                options.frames, session.modelName().c_str(), options.start, lastTime,
+                files.directory().c_str());
+    std::printf("  %s/animation.gif\n  %s/contact-sheet.png\n", files.directory().c_str(),
+                files.directory().c_str());
+    if (options.pngFrames) {
+        std::printf("  %s/%s ... %s\n", files.directory().c_str(), frameFileName(0).c_str(),
+                    frameFileName(options.frames - 1).c_str());
+    }
+}
+
+int run(const Options& options) {
+    PluginLibrary plugin(options.pluginPath);
+    // The context is current before the plug-in's first call, as in a real host.
+    FrameRenderer renderer(options.width, options.height);
+    HostSession session(plugin.entry());
+    if (!session.initSucceeded()) {
+        throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
+    }
+    applySettings(session, options.settings);
+    if (options.listControls) {
+        listControls(session);
+        return 0;
+    }
+    OutputFiles files(options.outDir);
+    render(options, renderer, session, files);
+    files.commit();
+    report(options, session, files);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(usage().c_str(), stdout);
+            return 0;
+        }
+        return run(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "plugin-host: error: %s\n", error.what());
+        return 1;
+    }
+}

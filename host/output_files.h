@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The files of one run, written under temporary names in the output
+// directory and given their real names only once all of them are complete.
+// Until commit() succeeds, destroying it removes every temporary file and any
+// directory it created, so a failed run leaves nothing behind.
+class OutputFiles {
+  public:
+    // Creates the directory (and missing parents) if needed and checks that
+    // files can be made in it; throws std::runtime_error if not.
+    explicit OutputFiles(const std::string& directory);
+    ~OutputFiles();
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+
+    const std::string& directory() const { return directory_; }
+
+    // The temporary path to write the file that is to be called name.
+    std::string stage(const std::string& name);
+
+    // Renames every staged file to its real name; gives the real paths.
+    std::vector<std::string> commit();
+
+  private:
+    struct Staged {
+        std::string temporary, final;
+    };
+    void rollBack() noexcept;
+
+    std::string directory_;
+    std::vector<std::string> createdDirectories_;  // deepest last
+    std::vector<Staged> staged_;
+    bool committed_ = false;
+};
