@@ -1,0 +1,79 @@
+// The host's own parts that decide what ends up on disk.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "contact_sheet.h"
+#include "host_run.h"
+#include "output_files.h"
+
+namespace {
+
+TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
+    struct Case {
+        int frameCount;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {1, {0}},
+        {3, {0, 1, 2}},
+        {16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {31, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ContactSheet::chooseFrames(c.frameCount), c.expected) << c.frameCount;
+    }
+    // The default run: 16 frames, gaps of 8 or 9, none repeated.
+    const std::vector<int> frames = ContactSheet::chooseFrames(130);
+    ASSERT_EQ(frames.size(), 16u);
+    EXPECT_EQ(frames.front(), 0);
+    EXPECT_EQ(frames.back(), 129);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_GE(frames[i] - frames[i - 1], 8);
+        EXPECT_LE(frames[i] - frames[i - 1], 9);
+    }
+}
+
+void writeText(const std::string& path) {
+    std::ofstream(path) << "contents\n";
+}
+
+TEST(OutputFiles, CommitGivesTheRealNamesAndNothingElse) {
+    TempDir dir;
+    const std::string out = dir / "a/b";
+    {
+        OutputFiles files(out + "/");
+        writeText(files.stage("one.png"));
+        writeText(files.stage("two.gif"));
+        EXPECT_EQ(listDirectory(out).size(), 2u);  // both still under temporary names
+        EXPECT_EQ(files.commit(), (std::vector<std::string>{out + "/one.png", out + "/two.gif"}));
+    }
+    EXPECT_EQ(listDirectory(out), (std::vector<std::string>{"one.png", "two.gif"}));
+}
+
+TEST(OutputFiles, WithoutCommitRemovesItsFilesAndTheDirectoriesItMade) {
+    TempDir dir;
+    {
+        OutputFiles files(dir / "a/b");
+        writeText(files.stage("one.png"));
+        writeText(files.stage("two.gif"));
+    }
+    EXPECT_TRUE(listDirectory(dir.path()).empty());
+}
+
+TEST(OutputFiles, WithoutCommitKeepsWhatWasThereBefore) {
+    TempDir dir;
+    writeText(dir / "one.png");
+    {
+        OutputFiles files(dir.path());
+        writeText(files.stage("one.png"));
+        writeText(files.stage("two.gif"));
+    }
+    EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"one.png"});
+}
+
+}  // namespace
