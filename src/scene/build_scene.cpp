@@ -1,5 +1,7 @@
 #include "scene/build_scene.h"
 
+#include <memory>
+
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "scene/body_tables.h"
@@ -25,21 +27,23 @@ void joinAndRegister(ParticleSystem& system, LinkForce& link, int first, int sec
 }  // namespace
 
 void buildScene() {
-    auto* system = new ParticleSystem(0.0);
-    sceneSystem = system;
-    auto* gravity = new GravityForce(*system);
+    // Owned here until the scene is complete: a construction cut short by a
+    // failed allocation frees what it made and leaves no scene, so frames stay
+    // off and a later init builds it again.
+    auto system = std::make_unique<ParticleSystem>(0.0);
+    auto gravity = std::make_unique<GravityForce>(*system);
 
-    LinkForce* links[kLinkCount];
+    std::unique_ptr<LinkForce> links[kLinkCount];
     for (int i = 0; i < kLinkPairCount; ++i) {
-        links[i] = new LinkForce(*system, kBodyLinkDamping, kLinkStiffness, kLinkRestLength,
-                                 kLinkMinLength, kLinkTolerance);
+        links[i] = std::make_unique<LinkForce>(*system, kBodyLinkDamping, kLinkStiffness,
+                                               kLinkRestLength, kLinkMinLength, kLinkTolerance);
     }
     for (int k = 0; k < kAnchorCount; ++k) {
         for (int j = 0; j < kLinksPerAnchor; ++j) {
             const double restLength = j < 2 ? kFarAnchorRestLength : kLinkRestLength;
             links[kLinkPairCount + kLinksPerAnchor * k + j] =
-                new LinkForce(*system, kAnchorLinkDamping, kLinkStiffness, restLength,
-                              kLinkMinLength, kLinkTolerance);
+                std::make_unique<LinkForce>(*system, kAnchorLinkDamping, kLinkStiffness, restLength,
+                                            kLinkMinLength, kLinkTolerance);
         }
     }
 
@@ -64,4 +68,11 @@ void buildScene() {
     }
     system->addForce(*gravity);
     system->forces[kGravityForceIndex]->enabled = false;
+
+    // Complete: from here on everything lives until the library is unloaded.
+    gravity.release();
+    for (std::unique_ptr<LinkForce>& link : links) {
+        link.release();
+    }
+    sceneSystem = system.release();
 }
