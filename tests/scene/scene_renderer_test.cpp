@@ -1,0 +1,302 @@
+// What a frame draws and captures, seen in a real OpenGL context: the two
+// captured frames, the faces sent (through OpenGL's feedback mode), the block's
+// placement and advance, and the face normals.
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "linked_plugin.h"
+#include "offscreen_context.h"
+#include "plugin/control_id.h"
+#include "scene/body_tables.h"
+#include "scene/build_scene.h"
+#include "scene/scene_renderer.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kViewSize = 200;
+constexpr double kViewHalfWidth = 10.0;  // the test's orthographic view spans -10..10
+
+OffscreenContext& glContext() {
+    static OffscreenContext context(kViewSize, kViewSize);
+    return context;
+}
+
+struct DrawnPolygon {
+    std::vector<Vec3> eye;     // vertices back in eye coordinates (x and y; z is left 0)
+    std::vector<Vec3> colour;  // the lit red, green and blue of each vertex
+};
+
+// Runs a frame in feedback mode and returns the polygons it sent, in order.
+std::vector<DrawnPolygon> drawnPolygons(const std::function<void()>& frame) {
+    static std::vector<GLfloat> buffer(1 << 16);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    frame();
+    const GLint count = glRenderMode(GL_RENDER);
+    EXPECT_GE(count, 0) << "feedback buffer overflow";
+    auto toEye = [](GLfloat window) { return (window / (kViewSize / 2.0) - 1.0) * kViewHalfWidth; };
+    std::vector<DrawnPolygon> polygons;
+    for (GLint i = 0; i < count;) {
+        const auto token = static_cast<GLint>(buffer[i++]);
+        if (token == GL_POLYGON_TOKEN) {
+            const auto n = static_cast<GLint>(buffer[i++]);
+            DrawnPolygon polygon;
+            for (GLint v = 0; v < n; ++v, i += 7) {
+                polygon.eye.push_back(Vec3(toEye(buffer[i]), toEye(buffer[i + 1]), 0.0));
+                polygon.colour.push_back(Vec3(buffer[i + 3], buffer[i + 4], buffer[i + 5]));
+            }
+            polygons.push_back(polygon);
+        } else {
+            ADD_FAILURE() << "unexpected feedback token " << token;
+            break;
+        }
+    }
+    return polygons;
+}
+
+class SceneRenderer : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { glContext(); }
+
+    void SetUp() override {
+        resetPluginState();
+        linkedPlugin().patch();
+        ASSERT_TRUE(linkedPlugin().init());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-kViewHalfWidth, kViewHalfWidth, -kViewHalfWidth, kViewHalfWidth, 0.1, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    void frame(double time) {
+        host.time = time;
+        linkedPlugin().redraw_driver(1, 0);
+    }
+
+    FakeHost host;
+};
+
+void expectMatrix(const float* actual, const double (&expected)[16], const char* name) {
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(actual[i], expected[i], 1e-6) << name << "[" << i << "]";
+    }
+}
+
+TEST_F(SceneRenderer, BallMatrixWithDefaultControls) {
+    frame(0.0);
+    const double c = std::cos(15.0 * kPi / 180.0);
+    const double s = std::sin(15.0 * kPi / 180.0);
+    // Column-major: the x axis, the y axis turned by 15 degrees about x, the z
+    // axis likewise, then the translation.
+    const double expected[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 2, 0.8506508, -20, 1};
+    expectMatrix(ballMatrix, expected, "ballMatrix");
+    EXPECT_EQ(ballMatrix[12], 2.0f);
+    EXPECT_EQ(ballMatrix[13], static_cast<float>(0.850650808352));
+    EXPECT_EQ(ballMatrix[14], -20.0f);
+    EXPECT_EQ(ballMatrix[15], 1.0f);
+}
+
+struct WallCase {
+    double rotate;
+    double xAxis[3];  // where the wall frame's x axis points in the eye's frame
+    double zAxis[3];
+};
+
+void PrintTo(const WallCase& w, std::ostream* os) {
+    *os << "rotate " << w.rotate;
+}
+
+class WallMatrix : public SceneRenderer, public ::testing::WithParamInterface<WallCase> {};
+
+INSTANTIATE_TEST_SUITE_P(SceneRenderer, WallMatrix,
+                         ::testing::Values(WallCase{0, {1, 0, 0}, {0, 0, 1}},
+                                           WallCase{90, {0, 0, -1}, {1, 0, 0}},
+                                           WallCase{180, {-1, 0, 0}, {0, 0, -1}}));
+
+TEST_P(WallMatrix, TranslatedAndTurnedAboutY) {
+    host.set(ControlId::WallX, 7.0);
+    host.set(ControlId::WallY, -3.0);
+    host.set(ControlId::WallRotate, GetParam().rotate);
+    frame(0.0);
+    const WallCase& w = GetParam();
+    const double expected[16] = {w.xAxis[0], w.xAxis[1], w.xAxis[2], 0, 0, 1,  0,   0,
+                                 w.zAxis[0], w.zAxis[1], w.zAxis[2], 0, 7, -3, -40, 1};
+    expectMatrix(wallMatrix, expected, "wallMatrix");
+}
+
+TEST_F(SceneRenderer, AStillFrameReadsOnlyThePlacementControls) {
+    frame(0.0);
+    host.clearReads();
+    frame(0.0);
+    const std::map<int, int> expected = {{1, 1}, {2, 1}, {3, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}};
+    EXPECT_EQ(host.readsPerControl, expected);
+}
+
+TEST_F(SceneRenderer, PlacementControlsAreReadAfreshEveryFrame) {
+    frame(0.0);
+    host.set(ControlId::StartX, -1.5);
+    host.set(ControlId::StartZ, -12.0);
+    host.set(ControlId::WallZ, -7.0);
+    frame(0.0);
+    EXPECT_EQ(ballMatrix[12], -1.5f);
+    EXPECT_EQ(ballMatrix[14], -12.0f);
+    EXPECT_EQ(wallMatrix[14], -7.0f);
+}
+
+// The 20 faces come first, each as its three particles' current positions in
+// table order, placed by the ball's frame.
+TEST_F(SceneRenderer, FacesAreDrawnAtTheCurrentPositionsInTheBallFrame) {
+    host.set(ControlId::StartX, -1.5);
+    host.set(ControlId::StartY, 2.25);
+    host.set(ControlId::StartZ, -15.0);
+    for (int i = 0; i < 10; ++i) {
+        frame(i / 32.0);  // the wall hit and the first press frames move the ball
+    }
+    const std::vector<DrawnPolygon> polygons = drawnPolygons([&] { frame(9 / 32.0); });
+
+    const double c = std::cos(15.0 * kPi / 180.0);
+    const double s = std::sin(15.0 * kPi / 180.0);
+    ASSERT_GE(polygons.size(), 20u);
+    for (int t = 0; t < kFaceCount; ++t) {
+        ASSERT_EQ(polygons[t].eye.size(), 3u) << "face " << t;
+        for (int k = 0; k < 3; ++k) {
+            const Vec3& p = sceneSystem->particles[triangles[t][k]]->position;
+            const double x = p.x - 1.5;
+            const double y = c * p.y - s * p.z + 2.25;
+            EXPECT_NEAR(polygons[t].eye[k].x, x, 1e-3) << "face " << t << " corner " << k;
+            EXPECT_NEAR(polygons[t].eye[k].y, y, 1e-3) << "face " << t << " corner " << k;
+        }
+    }
+    double moved = 0.0;
+    for (int i = 0; i < kParticleCount; ++i) {
+        moved = std::max(moved, (sceneSystem->particles[i]->position - restPositions[i]).length());
+    }
+    EXPECT_GT(moved, 0.1) << "the ball was drawn pressed, not at rest";
+}
+
+struct BlockCase {
+    std::string name;
+    double clock;
+    double drawnAt[3];  // x of the block's frame in the first three frames
+    double blockXAfter;
+};
+
+void PrintTo(const BlockCase& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class Block : public SceneRenderer, public ::testing::WithParamInterface<BlockCase> {};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(SceneRenderer, Block,
+                         ::testing::Values(BlockCase{"Positive", 0.5, {-7, -6, -5}, -4},
+                                           BlockCase{"Zero", 0.0, {-7, -7, -7}, -7},
+                                           BlockCase{"Negative", -1.0, {-7, -7, -7}, -7},
+                                           BlockCase{"NaN", kNaN, {-7, -7, -7}, -7},
+                                           BlockCase{"Infinite", kInf, {-7, -6, -5}, -4}),
+                         [](const auto& info) { return info.param.name; });
+
+// The block is placed before it moves on; its box spans 0..3 along x of its
+// frame, so its leftmost drawn x is the frame's x.
+TEST_P(Block, PlacedThenMovedOnAtAPositiveClock) {
+    for (int f = 0; f < 3; ++f) {
+        const std::vector<DrawnPolygon> polygons = drawnPolygons([&] { frame(GetParam().clock); });
+        ASSERT_GT(polygons.size(), 20u) << "frame " << f;
+        double left = std::numeric_limits<double>::infinity();
+        double right = -left;
+        for (std::size_t i = 20; i < polygons.size(); ++i) {
+            for (const Vec3& v : polygons[i].eye) {
+                left = std::min(left, v.x);
+                right = std::max(right, v.x);
+            }
+        }
+        EXPECT_NEAR(left, GetParam().drawnAt[f], 1e-3) << "frame " << f;
+        EXPECT_NEAR(right - left, blockSize, 1e-3) << "frame " << f;
+    }
+    EXPECT_EQ(blockX, GetParam().blockXAfter);
+}
+
+// The normal a face is sent with shows in its lighting: light 1 is white and
+// the only light, the material has no specular part and the default ambient
+// gives 0.2 x 0.2, so each lit channel is 0.04 + diffuse x max(0, N.L). At
+// rest that matches the unit normal of every face pointing into the ball.
+TEST_F(SceneRenderer, FacesAreLitWithInwardUnitNormalsAtRest) {
+    const std::vector<DrawnPolygon> polygons = drawnPolygons([&] { frame(0.0); });
+    ASSERT_GE(polygons.size(), 20u);
+
+    const double c = std::cos(15.0 * kPi / 180.0);
+    const double s = std::sin(15.0 * kPi / 180.0);
+    auto toEye = [&](const Vec3& v, double w) {  // the default ball frame; w 0 for directions
+        return Vec3(v.x + 2.0 * w, c * v.y - s * v.z + 0.8506508 * w, s * v.y + c * v.z - 20.0 * w);
+    };
+    const Vec3 light(-3.0, 0.0, -2.0);
+    const Vec3 diffuse(0.8, 0.3, 0.8);
+    int litFaces = 0;
+    for (int t = 0; t < kFaceCount; ++t) {
+        const Vec3& p0 = restPositions[triangles[t][0]];
+        const Vec3& p1 = restPositions[triangles[t][1]];
+        const Vec3& p2 = restPositions[triangles[t][2]];
+        // Inward: opposite to the centroid's direction, the centre being the origin.
+        const Vec3 inward = -((p0 + p1 + p2) / 3.0).normalized();
+        const Vec3 cross((p0.y - p1.y) * (p1.z - p2.z) - (p0.z - p1.z) * (p1.y - p2.y),
+                         (p0.z - p1.z) * (p1.x - p2.x) - (p0.x - p1.x) * (p1.z - p2.z),
+                         (p0.x - p1.x) * (p1.y - p2.y) - (p0.y - p1.y) * (p1.x - p2.x));
+        const Vec3 normal = cross.normalized();
+        ASSERT_GT(dot(normal, inward), 0.9) << "face " << t;
+        const Vec3 eyeNormal = toEye(normal, 0.0);
+        const Vec3 corners[3] = {p0, p1, p2};
+        ASSERT_EQ(polygons[t].colour.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 toLight = (light - toEye(corners[k], 1.0)).normalized();
+            const double lambert = std::max(0.0, dot(eyeNormal, toLight));
+            litFaces += lambert > 0.1 ? 1 : 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(polygons[t].colour[k][channel], 0.04 + diffuse[channel] * lambert, 2e-3)
+                    << "face " << t << " corner " << k << " channel " << channel;
+            }
+        }
+    }
+    EXPECT_GT(litFaces, 0) << "some faces turn their inward normal to the light";
+}
+
+struct NormalCase {
+    Vec3 e1, e2, expected;
+};
+
+TEST(FaceNormal, UnitCrossProductOrZero) {
+    const double r = 1.0 / std::sqrt(54.0);
+    const NormalCase cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{2, 0, 0}, {0, 0, 3}, {0, -1, 0}},
+        {{1, 2, 3}, {4, 5, 6}, {-3 * r, 6 * r, -3 * r}},
+        // Coincident corners or parallel edges: the zero normal, not NaN.
+        {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}},
+        {{1, 2, 3}, {2, 4, 6}, {0, 0, 0}},
+    };
+    for (const NormalCase& c : cases) {
+        const Vec3 n = faceNormal(c.e1, c.e2);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(n[k], c.expected[k], 1e-15)
+                << "(" << c.e1.x << "," << c.e1.y << "," << c.e1.z << ") x (" << c.e2.x << ","
+                << c.e2.y << "," << c.e2.z << ")[" << k << "]";
+        }
+    }
+}
+
+}  // namespace
