@@ -28,11 +28,10 @@ namespace {
 // The plug-in never releases its scene; a test that starts afresh does.
 void releaseScene() {
     std::vector<Force*> owned(sceneSystem != nullptr ? sceneSystem->forces : std::vector<Force*>{});
-    for (AngleForce* f : angleForceTable) {
-        if (f != nullptr && std::find(owned.begin(), owned.end(), f) == owned.end()) {
-            owned.push_back(f);
-        }
-    }
+    owned.insert(owned.end(), std::begin(angleForceTable), std::end(angleForceTable));
+    // A faulty switch may have registered a force twice: free each once.
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
     for (Force* f : owned) {
         delete f;
     }
