@@ -1,5 +1,8 @@
 #include "scene/rigidity_switch.h"
 
+#include <memory>
+#include <vector>
+
 #include "scene/build_scene.h"
 
 bool angleForcesInstalled = false;
@@ -11,13 +14,13 @@ namespace {
 
 AngleForce* makeAngleForce(int t) {
     const bool face = t < kFaceCount;
-    auto* force = new AngleForce(*sceneSystem, face ? kFaceAngleDamping : kCentreAngleDamping,
-                                 face ? kFaceAngleStiffness : kCentreAngleStiffness,
-                                 restAnglesOf(t), kAngleTolerance);
+    auto force = std::make_unique<AngleForce>(
+        *sceneSystem, face ? kFaceAngleDamping : kCentreAngleDamping,
+        face ? kFaceAngleStiffness : kCentreAngleStiffness, restAnglesOf(t), kAngleTolerance);
     for (int corner = 0; corner < 3; ++corner) {
         force->addParticle(*sceneSystem->particles[triangles[t][corner]]);
     }
-    return force;
+    return force.release();
 }
 
 }  // namespace
@@ -38,17 +41,24 @@ void installAngleForces() {
     if (angleForcesInstalled) {
         return;
     }
-    angleForcesInstalled = true;
-    forceCountBefore = static_cast<int>(sceneSystem->forces.size());
+    // Everything that can fail to allocate comes first, so that a failure
+    // leaves the switch off and the force list as it was.
     for (int t = 0; t < kTriangleCount; ++t) {
         // A set made for another system (only ever the case in tests that
         // build a fresh scene) cannot be reused.
         if (angleForceTable[t] == nullptr || &angleForceTable[t]->system != sceneSystem) {
             angleForceTable[t] = makeAngleForce(t);
         }
-        sceneSystem->addForce(*angleForceTable[t]);
     }
-    forceCountAfter = static_cast<int>(sceneSystem->forces.size());
+    std::vector<Force*>& forces = sceneSystem->forces;
+    forces.reserve(forces.size() + kTriangleCount);
+
+    forceCountBefore = static_cast<int>(forces.size());
+    for (AngleForce* force : angleForceTable) {
+        sceneSystem->addForce(*force);
+    }
+    forceCountAfter = static_cast<int>(forces.size());
+    angleForcesInstalled = true;
 }
 
 void removeAngleForces() {
