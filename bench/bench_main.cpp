@@ -1,0 +1,39 @@
+// The benchmark binary: checks first (the flat baseline reproduces the engine,
+// the story's frames allocate nothing), then the benchmarks. Exits non-zero
+// when a check fails or a benchmarked frame allocated.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "bench_suites.h"
+#include "frame_allocations.h"
+#include "ratio_reporter.h"
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 2;
+    }
+    // The story check needs the plug-in as init leaves it: it runs first.
+    if (!checkStoryAllocations()) {
+        return 1;
+    }
+    if (!checkFlatBaselineMatchesEngine()) {
+        return 1;
+    }
+
+    registerFrameBenchmarks();
+    registerScaleBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+
+    if (allocationFailures() != 0) {
+        std::fprintf(stderr, "\n*** %d benchmark(s) saw a frame or step allocate ***\n",
+                     allocationFailures());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+#include "lattice.h"
+
+// The engine's link rule and explicit Euler step written flat: plain arrays of
+// doubles, one array per component (structure of arrays), one set of link
+// constants, no virtual calls and no per-link objects. Every operation is the
+// engine's, in the engine's order, so it gives the engine's results bit for
+// bit; the scale benchmarks check that before they time either.
+struct FlatLinks {
+    FlatLinks(const Lattice& lattice, const LinkConstants& constants, double timeStep);
+
+    // Links, then Euler: position += h * velocity, velocity += h * force / mass.
+    void step();
+
+    // Positions and velocities, particle by particle, as the engine's state.
+    void getState(double* out) const;
+    void setState(const double* in);
+    int stateSize() const { return 6 * static_cast<int>(px.size()); }
+
+    LinkConstants link;
+    double timeStep;
+    double time = 0.0;
+    std::vector<double> px, py, pz;
+    std::vector<double> vx, vy, vz;
+    std::vector<double> fx, fy, fz;
+    std::vector<double> mass;
+    std::vector<unsigned char> linked;
+    std::vector<int> first, second;
+};

@@ -1,0 +1,241 @@
+// Prints digests of every bit the engine produces: the plug-in's story under
+// several scripts, frame by frame, and the forces and inverses on many random
+// inputs. Built from two versions of the code, equal output proves that a
+// change (an optimisation, say) left every result bit as it was.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "bench_host.h"
+#include "math/mat3.h"
+#include "math/mat4.h"
+#include "particles/angle_force.h"
+#include "particles/link_force.h"
+#include "particles/particle_system.h"
+#include "scene/build_scene.h"
+#include "scene/scene_renderer.h"
+#include "story.h"
+
+namespace {
+
+// FNV-1a over 64-bit words.
+struct Digest {
+    std::uint64_t value = 0xcbf29ce484222325ULL;
+
+    void add(std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (word >> (8 * i)) & 0xff;
+            value *= 0x100000001b3ULL;
+        }
+    }
+    void add(double d) { add(std::bit_cast<std::uint64_t>(d)); }
+    void add(float f) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+    void add(const Vec3& v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+    void add(const Particle& p) {
+        add(p.position);
+        add(p.velocity);
+        add(p.force);
+        add(static_cast<std::uint64_t>(p.linked));
+    }
+};
+
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    double uniform(double lo, double hi) {
+        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
+    }
+    Vec3 vector(double scale) {
+        const double x = uniform(-scale, scale);
+        const double y = uniform(-scale, scale);
+        const double z = uniform(-scale, scale);
+        return {x, y, z};
+    }
+};
+
+struct Script {
+    const char* name;
+    double stylised;    // control 15 at the start
+    int switchEvery;    // frames between flips of control 15; 0: never
+    double wallRotate;  // control 10
+    double wallX;       // control 7
+    double bounce;      // control 19
+    double backInterval;
+    bool irregularClock;
+};
+
+void playScript(const Script& s) {
+    startStory(Rigidity::On);
+    BenchHost::set(ControlId::StylisedMode, s.stylised);
+    BenchHost::set(ControlId::WallRotate, s.wallRotate);
+    BenchHost::set(ControlId::WallX, s.wallX);
+    BenchHost::set(ControlId::Bounce, s.bounce);
+    BenchHost::set(ControlId::BackInterval, s.backInterval);
+    Digest digest;
+    double t = 0.0;
+    const double irregular[] = {1.0 / 32, 0.05, 0.00005, 0.2, 1.0 / 64, -0.1, 0.07, 0.0};
+    for (int f = 0; f <= 240; ++f) {
+        if (s.switchEvery > 0 && f > 0 && f % s.switchEvery == 0) {
+            BenchHost::set(
+                ControlId::StylisedMode,
+                BenchHost::controls[static_cast<int>(ControlId::StylisedMode)] == 0.0 ? 1.0 : 0.0);
+        }
+        redrawAt(t);
+        for (const Particle* p : sceneSystem->particles) {
+            digest.add(*p);
+        }
+        for (float m : ballMatrix) {
+            digest.add(m);
+        }
+        for (float m : wallMatrix) {
+            digest.add(m);
+        }
+        t += s.irregularClock ? irregular[f % 8] : kFrameStep;
+    }
+    std::printf("story %-28s %016llx\n", s.name, static_cast<unsigned long long>(digest.value));
+}
+
+void randomAngleForces() {
+    Random random{11};
+    Digest digest;
+    int inside = 0;
+    for (int n = 0; n < 200000; ++n) {
+        ParticleSystem system(0.0);
+        for (int i = 0; i < 3; ++i) {
+            const Vec3 p =
+                n % 97 == 0 && i == 2 ? system.particles[0]->position : random.vector(2.0);
+            system.addParticle(p, random.vector(1.0), 1.0, 0, 0.0, 0.1);
+            system.particles[i]->force = random.vector(0.5);
+        }
+        if (n % 89 == 0) {  // a straight corner
+            system.particles[2]->position =
+                system.particles[0]->position * 2.0 - system.particles[1]->position;
+        }
+        // Rest angles near the measured ones, so that corners fall inside,
+        // outside and on the bounds of their dead zones.
+        const double tolerance = n % 3 == 0 ? 0.001 : (n % 3 == 1 ? 0.01 : 0.0);
+        Vec3 rest;
+        for (int i = 0; i < 3; ++i) {
+            const Vec3& a = system.particles[i]->position;
+            const Vec3& b = system.particles[(i + 1) % 3]->position;
+            const Vec3& c = system.particles[(i + 2) % 3]->position;
+            const Vec3 e1 = b - a;
+            const Vec3 e2 = c - a;
+            const double theta = cornerAngle(e1, e2, e2.length() * e1.length());
+            const int kind = static_cast<int>(random.next() % 6);
+            rest[i] = kind == 0   ? theta - tolerance
+                      : kind == 1 ? theta + tolerance
+                      : kind == 2 ? random.uniform(0.0, 3.2)
+                                  : theta + random.uniform(-2.0, 2.0) * tolerance;
+            if (kind >= 3 && std::fabs(rest[i] - theta) <= tolerance) {
+                ++inside;
+            }
+        }
+        AngleForce angle(system, random.uniform(0.0, 0.5), random.uniform(0.0, 1.0), rest,
+                         tolerance);
+        for (Particle* p : system.particles) {
+            angle.addParticle(*p);
+        }
+        angle.apply();
+        if (n % 5 == 0) {  // a second apply with changed rest angles
+            angle.restAngles = Vec3(rest.z, rest.x, rest.y);
+            angle.apply();
+        }
+        for (const Particle* p : system.particles) {
+            digest.add(*p);
+        }
+    }
+    std::printf("angle forces (%d corners near rest) %016llx\n", inside,
+                static_cast<unsigned long long>(digest.value));
+}
+
+void randomLinkForces() {
+    Random random{12};
+    Digest digest;
+    for (int n = 0; n < 100000; ++n) {
+        ParticleSystem system(0.0);
+        system.addParticle(random.vector(1.0), random.vector(2.0), 1.0, 0, 0.0, 0.1);
+        const int kind = static_cast<int>(random.next() % 4);
+        const Vec3 offset =
+            kind == 0 ? Vec3{1.0005, 0.0, 0.0} : random.vector(kind == 1 ? 0.4 : 1.0);
+        system.addParticle(
+            system.particles[0]->position + (kind == 3 && n % 7 == 0 ? Vec3{} : offset),
+            random.vector(2.0), 1.0, 0, 0.0, 0.1);
+        LinkForce link(system, 0.25, 0.6, 1.0, 0.5, 0.001);
+        link.addParticle(*system.particles[0]);
+        link.addParticle(*system.particles[1]);
+        link.addPair(0, 1);
+        link.addPair(1, 0);
+        link.apply();
+        for (const Particle* p : system.particles) {
+            digest.add(*p);
+        }
+    }
+    std::printf("link forces %016llx\n", static_cast<unsigned long long>(digest.value));
+}
+
+template <typename Matrix, int N>
+void randomInverses(const char* name) {
+    Random random{13};
+    Digest digest;
+    int singular = 0;
+    for (int n = 0; n < 200000; ++n) {
+        Matrix m;
+        for (int i = 0; i < N; ++i) {
+            for (int j = 0; j < N; ++j) {
+                const int kind = static_cast<int>(random.next() % 5);
+                m.row[i][j] = kind == 0 ? 0.0 : (kind == 1 ? -0.0 : random.uniform(-3.0, 3.0));
+            }
+        }
+        if (n % 50 == 0) {
+            m.row[1] = m.row[0];
+        }
+        try {
+            const Matrix inverse = m.inverse();
+            for (int i = 0; i < N; ++i) {
+                for (int j = 0; j < N; ++j) {
+                    digest.add(inverse.row[i][j]);
+                }
+            }
+        } catch (const SingularMatrix&) {
+            ++singular;
+            digest.add(std::uint64_t{1});
+        }
+    }
+    std::printf("%s inverses (%d singular) %016llx\n", name, singular,
+                static_cast<unsigned long long>(digest.value));
+}
+
+}  // namespace
+
+int main() {
+    glContext().makeCurrent();
+    const Script scripts[] = {
+        {"rigidity on", 0.0, 0, 0.0, 3.0, 0.5, 0.5, false},
+        {"rigidity off", 1.0, 0, 0.0, 3.0, 0.5, 0.5, false},
+        {"switched every 7", 0.0, 7, 0.0, 3.0, 0.5, 0.5, false},
+        {"turned wall, bounce 0.9", 0.0, 0, 30.0, 3.0, 0.9, 0.3, false},
+        {"stylised, wall at x 0", 1.0, 0, 0.0, 0.0, 0.5, 0.5, false},
+        {"irregular clock", 0.0, 11, 0.0, 3.0, 0.5, 0.5, true},
+    };
+    for (const Script& s : scripts) {
+        playScript(s);
+    }
+    randomAngleForces();
+    randomLinkForces();
+    randomInverses<Mat4, 4>("Mat4");
+    randomInverses<Mat3, 3>("Mat3");
+    return 0;
+}
