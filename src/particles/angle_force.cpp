@@ -9,6 +9,13 @@ double cornerAngle(const Vec3& e1, const Vec3& e2, double lengthProduct) {
 }
 
 void AngleForce::apply() {
+    // Edge i runs from corner i to corner i + 1 and meets both; its length,
+    // the same bits whichever way round it is measured, is taken once.
+    double edgeLength[3];
+    for (int i = 0; i < 3; ++i) {
+        edgeLength[i] = (particles[(i + 1) % 3]->position - particles[i]->position).length();
+    }
+
     for (int i = 0; i < 3; ++i) {
         Particle& pi = *particles[i];
         const Particle& pj = *particles[(i + 1) % 3];
@@ -16,7 +23,7 @@ void AngleForce::apply() {
 
         const Vec3 e1 = pj.position - pi.position;
         const Vec3 e2 = pk.position - pi.position;
-        const double lengthProduct = e2.length() * e1.length();
+        const double lengthProduct = edgeLength[(i + 2) % 3] * edgeLength[i];
         // A corner with a zero-length edge has no angle.
         if (lengthProduct == 0.0) {
             continue;
