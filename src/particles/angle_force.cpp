@@ -3,12 +3,50 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A dead zone is given cosine bounds only when it lies well away from 0 and
+// from the fold, where the bounds below are sound.
+constexpr double kLowestBoundedAngle = 0.01;
+constexpr double kHighestBoundedAngle = 3.0;
+// How far the cosine bounds are pulled into the dead zone: the arc cosine
+// changes by at least as much, which is millions of times the rounding of
+// cos and acos, so a cosine within the bounds gives an angle that the exact
+// test finds inside the dead zone, bit for bit the same decision.
+constexpr double kCosineMargin = 1e-9;
+
+}  // namespace
+
+double cornerCosine(const Vec3& e1, const Vec3& e2, double lengthProduct) {
+    return std::clamp(dot(e1, e2) / lengthProduct, -1.0, 1.0);
+}
+
 double cornerAngle(const Vec3& e1, const Vec3& e2, double lengthProduct) {
-    const double cosine = std::clamp(dot(e1, e2) / lengthProduct, -1.0, 1.0);
-    return foldAngle(std::acos(cosine));
+    return foldAngle(std::acos(cornerCosine(e1, e2, lengthProduct)));
+}
+
+void AngleForce::deriveDeadZoneCosines() {
+    deadZone_.restAngles = restAngles;
+    deadZone_.tolerance = tolerance;
+    for (int i = 0; i < 3; ++i) {
+        const double narrowest = restAngles[i] - tolerance;
+        const double widest = restAngles[i] + tolerance;
+        if (narrowest > kLowestBoundedAngle && widest < kHighestBoundedAngle) {
+            // The cosine falls as the angle grows.
+            deadZone_.lowest[i] = std::cos(widest) + kCosineMargin;
+            deadZone_.highest[i] = std::cos(narrowest) - kCosineMargin;
+        } else {
+            deadZone_.lowest[i] = std::numeric_limits<double>::infinity();
+            deadZone_.highest[i] = -std::numeric_limits<double>::infinity();
+        }
+    }
 }
 
 void AngleForce::apply() {
+    if (!(deadZone_.restAngles.x == restAngles.x && deadZone_.restAngles.y == restAngles.y &&
+          deadZone_.restAngles.z == restAngles.z && deadZone_.tolerance == tolerance)) {
+        deriveDeadZoneCosines();
+    }
     // Edge i runs from corner i to corner i + 1 and meets both; its length,
     // the same bits whichever way round it is measured, is taken once.
     double edgeLength[3];
@@ -28,7 +66,11 @@ void AngleForce::apply() {
         if (lengthProduct == 0.0) {
             continue;
         }
-        const double theta = cornerAngle(e1, e2, lengthProduct);
+        const double cosine = cornerCosine(e1, e2, lengthProduct);
+        if (deadZone_.lowest[i] <= cosine && cosine <= deadZone_.highest[i]) {
+            continue;  // certainly inside the dead zone; no need for the angle
+        }
+        const double theta = foldAngle(std::acos(cosine));
         if (restAngles[i] - tolerance <= theta && theta <= restAngles[i] + tolerance) {
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "particles/force.h"
 
 // Keeps the three corner angles of a triangle near their rest values. A corner
@@ -24,6 +26,23 @@ class AngleForce : public Force {
     double stiffness;
     Vec3 restAngles;   // radians, component k for corner k
     double tolerance;  // half-width of each dead zone, radians
+
+  private:
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+
+    // For each corner, cosines whose angle certainly lies inside the dead zone:
+    // apply skips the arc cosine for them. Derived from the rest angles and
+    // tolerance kept beside them (NaN: not yet), and again when those change.
+    struct DeadZoneCosines {
+        Vec3 restAngles{kUnset, kUnset, kUnset};
+        double tolerance = kUnset;
+        double lowest[3] = {};
+        double highest[3] = {};
+    };
+
+    void deriveDeadZoneCosines();
+
+    DeadZoneCosines deadZone_;
 };
 
 // Angle folding used for measured and rest angles alike. The constants are
@@ -35,7 +54,9 @@ constexpr double foldAngle(double theta) {
     return theta > kAngleFoldLimit ? kAngleFoldTotal - theta : theta;
 }
 
-// The angle between two edges of a corner, in radians, folded. The cosine is
-// clamped into [-1, 1] so that rounding on a nearly straight corner cannot make
-// acos return NaN.
+// The cosine of the angle between two edges of a corner, clamped into [-1, 1]
+// so that rounding on a nearly straight corner cannot make acos return NaN.
+double cornerCosine(const Vec3& e1, const Vec3& e2, double lengthProduct);
+
+// The angle between two edges of a corner, in radians, folded.
 double cornerAngle(const Vec3& e1, const Vec3& e2, double lengthProduct);
