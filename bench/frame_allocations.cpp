@@ -82,8 +82,8 @@ void requireNoAllocations(benchmark::State& state, std::uint64_t allocations, co
     }
     ++failures;
     std::fprintf(stderr,
-                 "\n*** ALLOCATION CHECK FAILED: %s: %llu allocations in %lld frames; a frame "
-                 "after the first must make none ***\n\n",
+                 "\n*** ALLOCATION CHECK FAILED: %s: %llu allocation(s) in %lld frame(s); a "
+                 "frame after the first must make none ***\n\n",
                  what, static_cast<unsigned long long>(allocations),
                  static_cast<long long>(state.iterations()));
     state.SkipWithError("a frame allocated");
