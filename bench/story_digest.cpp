@@ -1,7 +1,7 @@
 // Prints digests of every bit the engine produces: the plug-in's story under
 // several scripts, frame by frame, and the forces and inverses on many random
-// inputs. Built from two versions of the code, equal output proves that a
-// change (an optimisation, say) left every result bit as it was.
+// inputs. Built from two versions of the code, or with two compilers, equal
+// output shows that every result bit is as it was.
 
 #include <bit>
 #include <cmath>
@@ -31,7 +31,12 @@ struct Digest {
             value *= 0x100000001b3ULL;
         }
     }
-    void add(double d) { add(std::bit_cast<std::uint64_t>(d)); }
+    // Every NaN counts as one value: which NaN's sign and payload survive
+    // depends on the order in which the compiler puts the operands of a
+    // commutative operation, not on the code.
+    void add(double d) {
+        add(std::isnan(d) ? std::uint64_t{0x7ff8000000000000ULL} : std::bit_cast<std::uint64_t>(d));
+    }
     void add(float f) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
     void add(const Vec3& v) {
         add(v.x);
@@ -116,7 +121,8 @@ void randomAngleForces() {
         for (int i = 0; i < 3; ++i) {
             const Vec3 p =
                 n % 97 == 0 && i == 2 ? system.particles[0]->position : random.vector(2.0);
-            system.addParticle(p, random.vector(1.0), 1.0, 0, 0.0, 0.1);
+            const Vec3 v = random.vector(1.0);
+            system.addParticle(p, v, 1.0, 0, 0.0, 0.1);
             system.particles[i]->force = random.vector(0.5);
         }
         if (n % 89 == 0) {  // a straight corner
@@ -143,8 +149,9 @@ void randomAngleForces() {
                 ++inside;
             }
         }
-        AngleForce angle(system, random.uniform(0.0, 0.5), random.uniform(0.0, 1.0), rest,
-                         tolerance);
+        const double damping = random.uniform(0.0, 0.5);
+        const double stiffness = random.uniform(0.0, 1.0);
+        AngleForce angle(system, damping, stiffness, rest, tolerance);
         for (Particle* p : system.particles) {
             angle.addParticle(*p);
         }
@@ -166,13 +173,14 @@ void randomLinkForces() {
     Digest digest;
     for (int n = 0; n < 100000; ++n) {
         ParticleSystem system(0.0);
-        system.addParticle(random.vector(1.0), random.vector(2.0), 1.0, 0, 0.0, 0.1);
+        const Vec3 p0 = random.vector(1.0);
+        const Vec3 v0 = random.vector(2.0);
+        system.addParticle(p0, v0, 1.0, 0, 0.0, 0.1);
         const int kind = static_cast<int>(random.next() % 4);
         const Vec3 offset =
             kind == 0 ? Vec3{1.0005, 0.0, 0.0} : random.vector(kind == 1 ? 0.4 : 1.0);
-        system.addParticle(
-            system.particles[0]->position + (kind == 3 && n % 7 == 0 ? Vec3{} : offset),
-            random.vector(2.0), 1.0, 0, 0.0, 0.1);
+        const Vec3 v1 = random.vector(2.0);
+        system.addParticle(p0 + (kind == 3 && n % 7 == 0 ? Vec3{} : offset), v1, 1.0, 0, 0.0, 0.1);
         LinkForce link(system, 0.25, 0.6, 1.0, 0.5, 0.001);
         link.addParticle(*system.particles[0]);
         link.addParticle(*system.particles[1]);
