@@ -54,11 +54,20 @@ void AngleForce::apply() {
         edgeLength[i] = (particles[(i + 1) % 3]->position - particles[i]->position).length();
     }
 
+    // First, for all three corners, everything but the angle itself; then the
+    // angles and the pushes, in corner order. The divisions and square roots
+    // are then under way before the first arc cosine is called, and since the
+    // corners only read positions and velocities the results are the same.
+    double cosine[3];
+    Vec3 direction[3];
+    double stretching[3];  // how fast the corner's two edges lengthen
+    bool mayPush[3];
     for (int i = 0; i < 3; ++i) {
-        Particle& pi = *particles[i];
+        const Particle& pi = *particles[i];
         const Particle& pj = *particles[(i + 1) % 3];
         const Particle& pk = *particles[(i + 2) % 3];
 
+        mayPush[i] = false;
         const Vec3 e1 = pj.position - pi.position;
         const Vec3 e2 = pk.position - pi.position;
         const double lengthProduct = edgeLength[(i + 2) % 3] * edgeLength[i];
@@ -66,13 +75,9 @@ void AngleForce::apply() {
         if (lengthProduct == 0.0) {
             continue;
         }
-        const double cosine = cornerCosine(e1, e2, lengthProduct);
-        if (deadZone_.lowest[i] <= cosine && cosine <= deadZone_.highest[i]) {
+        cosine[i] = cornerCosine(e1, e2, lengthProduct);
+        if (deadZone_.lowest[i] <= cosine[i] && cosine[i] <= deadZone_.highest[i]) {
             continue;  // certainly inside the dead zone; no need for the angle
-        }
-        const double theta = foldAngle(std::acos(cosine));
-        if (restAngles[i] - tolerance <= theta && theta <= restAngles[i] + tolerance) {
-            continue;
         }
 
         const Vec3 e3 = pj.position - pk.position;
@@ -81,11 +86,22 @@ void AngleForce::apply() {
         if (towardMidpoint.lengthSquared() == 0.0) {
             continue;
         }
-        const Vec3 dir = towardMidpoint.normalized();
+        direction[i] = towardMidpoint.normalized();
         const Vec3 dv1 = pj.velocity - pi.velocity;
         const Vec3 dv2 = pk.velocity - pi.velocity;
-        const double s =
-            -(damping * (dot(e1, dv1) + dot(e2, dv2)) + stiffness * (theta - restAngles[i]));
-        pi.force += s * dir;
+        stretching[i] = dot(e1, dv1) + dot(e2, dv2);
+        mayPush[i] = true;
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        if (!mayPush[i]) {
+            continue;
+        }
+        const double theta = foldAngle(std::acos(cosine[i]));
+        if (restAngles[i] - tolerance <= theta && theta <= restAngles[i] + tolerance) {
+            continue;
+        }
+        const double s = -(damping * stretching[i] + stiffness * (theta - restAngles[i]));
+        particles[i]->force += s * direction[i];
     }
 }
