@@ -8,7 +8,7 @@
 
 #include "bench_suites.h"
 #include "frame_allocations.h"
-#include "ratio_reporter.h"
+#include "summary_reporter.h"
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
 
     registerFrameBenchmarks();
     registerScaleBenchmarks();
-    RatioReporter reporter;
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printSummary();
     benchmark::Shutdown();
 
     if (allocationFailures() != 0) {
