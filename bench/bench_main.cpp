@@ -1,6 +1,7 @@
 // The benchmark binary: checks first (the flat baseline reproduces the engine,
 // the story's frames allocate nothing), then the benchmarks. Exits non-zero
-// when a check fails or a benchmarked frame allocated.
+// when a check fails, before or inside a benchmark (a benchmarked frame that
+// allocated, or one not in the phase it is named after).
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,11 @@ int main(int argc, char** argv) {
     reporter.printSummary();
     benchmark::Shutdown();
 
-    if (allocationFailures() != 0) {
-        std::fprintf(stderr, "\n*** %d benchmark(s) saw a frame or step allocate ***\n",
-                     allocationFailures());
+    if (allocationFailures() != 0 || reporter.failedRuns() != 0) {
+        std::fprintf(stderr,
+                     "\n*** %d benchmark run(s) failed a check (%d saw a frame or step allocate) "
+                     "***\n",
+                     reporter.failedRuns(), allocationFailures());
         return 1;
     }
     return 0;

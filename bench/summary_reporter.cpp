@@ -20,6 +20,7 @@ double nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.error_occurred) {
+            ++failedRuns_;
             continue;
         }
         Result result;

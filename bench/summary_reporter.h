@@ -20,6 +20,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void printSummary() const;
+    // Runs that ended in an error (a failed check inside a benchmark).
+    int failedRuns() const { return failedRuns_; }
 
   private:
     struct Result {
@@ -34,4 +36,5 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
     std::map<Key, Result> medians_;
     std::map<Key, Result> singles_;
+    int failedRuns_ = 0;
 };
