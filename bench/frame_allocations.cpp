@@ -23,7 +23,7 @@ const char* scriptName(Script script) {
         case Script::RigidityOff:
             return "rigidity off";
         case Script::Switching:
-            return "rigidity switched every 7 frames";
+            return "rigidity switched every few frames";
     }
     return "?";
 }
