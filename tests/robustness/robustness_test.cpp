@@ -20,7 +20,6 @@
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
 #include "offscreen_context.h"
-#include "plugin/host_callbacks.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
