@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <ostream>
@@ -145,6 +146,52 @@ TEST_F(Angle, DeadZoneBoundsAreIncluded) {
                         1e-12);
         }
     }
+}
+
+// Around both bounds of a narrow dead zone, a corner acts exactly when the
+// angle measured by the plain rule (arc cosine of the clamped cosine, folded)
+// lies outside the zone: no shortcut may decide otherwise.
+TEST_F(Angle, DecisionNearTheBoundsFollowsTheMeasuredAngle) {
+    const double rest = 1.0471975512;
+    for (int k = -24; k <= 24; ++k) {
+        const double wanted = rest + kTolerance * k / 8.0;
+        ParticleSystem local(0.0);
+        const Vec3 far(1.3 * std::cos(wanted), 1.3 * std::sin(wanted), 0.0);
+        local.addParticle({0, 0, 0}, {}, 1.0, 0, 0.0, 0.9);
+        local.addParticle({1, 0, 0}, {}, 1.0, 0, 0.0, 0.9);
+        local.addParticle(far, {}, 1.0, 0, 0.0, 0.9);
+        AngleForce angle(local, kDamping, kStiffness, {rest, 10.0, 10.0}, kTolerance);
+        for (Particle* p : local.particles) {
+            angle.addParticle(*p);
+        }
+        angle.apply();
+
+        const Vec3 e1(1, 0, 0);
+        const double measured = foldAngle(
+            std::acos(std::clamp(dot(e1, far) / (far.length() * e1.length()), -1.0, 1.0)));
+        const bool inside = rest - kTolerance <= measured && measured <= rest + kTolerance;
+        EXPECT_EQ(local.particles[0]->force.lengthSquared() == 0.0, inside) << "k = " << k;
+    }
+}
+
+// The dead zones follow the fields as they are when apply runs.
+TEST_F(Angle, ChangedRestAnglesAndToleranceTakeEffect) {
+    triangle(kP0, kP1, kP2);
+    AngleForce angle(system, kDamping, kStiffness, {kPi / 2, kPi / 4, kPi / 4}, kTolerance);
+    for (int i = 0; i < 3; ++i) {
+        angle.addParticle(corner(i));
+    }
+    angle.apply();
+    EXPECT_THAT(corner(0).force, VecEq(0, 0, 0));
+
+    angle.restAngles = {1.5, kPi / 4, kPi / 4};
+    angle.apply();
+    EXPECT_NEAR(corner(0).force.x, -0.0300363, 1e-7);
+
+    corner(0).force = {};
+    angle.tolerance = 0.1;  // 1.5 + 0.1 takes pi/2 back into the zone
+    angle.apply();
+    EXPECT_THAT(corner(0).force, VecEq(0, 0, 0));
 }
 
 // acos gives exactly pi here, folded to 6.283184 - pi; the direction is -x.
