@@ -6,6 +6,7 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "math/vec_matchers.h"
 #include "particles/angle_force.h"
@@ -153,8 +154,14 @@ TEST_F(Angle, DeadZoneBoundsAreIncluded) {
 // lies outside the zone: no shortcut may decide otherwise.
 TEST_F(Angle, DecisionNearTheBoundsFollowsTheMeasuredAngle) {
     const double rest = 1.0471975512;
-    for (int k = -24; k <= 24; ++k) {
-        const double wanted = rest + kTolerance * k / 8.0;
+    // Fine steps across each bound, and a few angles well inside and beyond.
+    std::vector<double> angles = {rest, rest - 3 * kTolerance, rest + 3 * kTolerance};
+    for (double bound : {rest - kTolerance, rest + kTolerance}) {
+        for (int j = -32; j <= 32; ++j) {
+            angles.push_back(bound + kTolerance * j / 256.0);
+        }
+    }
+    for (double wanted : angles) {
         ParticleSystem local(0.0);
         const Vec3 far(1.3 * std::cos(wanted), 1.3 * std::sin(wanted), 0.0);
         local.addParticle({0, 0, 0}, {}, 1.0, 0, 0.0, 0.9);
@@ -170,7 +177,7 @@ TEST_F(Angle, DecisionNearTheBoundsFollowsTheMeasuredAngle) {
         const double measured = foldAngle(
             std::acos(std::clamp(dot(e1, far) / (far.length() * e1.length()), -1.0, 1.0)));
         const bool inside = rest - kTolerance <= measured && measured <= rest + kTolerance;
-        EXPECT_EQ(local.particles[0]->force.lengthSquared() == 0.0, inside) << "k = " << k;
+        EXPECT_EQ(local.particles[0]->force.lengthSquared() == 0.0, inside) << "angle " << wanted;
     }
 }
 
