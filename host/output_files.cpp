@@ -14,7 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string uniqueSuffix() {
-    return "." + std::to_string(getpid()) + ".partial";
+    std::string suffix = ".";
+    suffix += std::to_string(getpid());
+    suffix += ".partial";
+    return suffix;
 }
 
 [[noreturn]] void notWritable(const std::string& directory, const std::string& reason) {

@@ -34,9 +34,13 @@ HostRun runHost(const std::vector<std::string>& arguments) {
     TempDir capture;
     std::string command = shellQuoted(PLUGIN_HOST_PATH);
     for (const std::string& argument : arguments) {
-        command += " " + shellQuoted(argument);
+        command += ' ';
+        command += shellQuoted(argument);
     }
-    command += " >" + shellQuoted(capture / "out") + " 2>" + shellQuoted(capture / "err");
+    command += " >";
+    command += shellQuoted(capture / "out");
+    command += " 2>";
+    command += shellQuoted(capture / "err");
     const int status = std::system(command.c_str());
     HostRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

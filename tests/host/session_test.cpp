@@ -82,7 +82,8 @@ TEST(HostSession, ListControlsPrintsTheRegisteredControlsAndDrawsNothing) {
         int columns = 0;
         for (std::size_t at = line.find_first_not_of(' '); at != std::string::npos;) {
             const std::size_t end = line.find("  ", at);
-            row += (columns++ > 0 ? "|" : "") + line.substr(at, end - at);
+            row += columns++ > 0 ? "|" : "";
+            row += line.substr(at, end - at);
             at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
         }
         if (columns == 6 && row.rfind("id|", 0) != 0) {
