@@ -1,18 +1,10 @@
 #include "bench_host.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
-#include <vector>
 
-#include "plugin/frame_driver.h"
 #include "plugin/host_callbacks.h"
-#include "scene/ball_controller.h"
-#include "scene/body_tables.h"
-#include "scene/build_scene.h"
-#include "scene/rigidity_switch.h"
-#include "scene/scene_renderer.h"
+#include "plugin_state.h"
 
 extern "C" {
 void patchControl(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn, HostModelFn,
@@ -46,41 +38,8 @@ void loadPlugin() {
     }
 }
 
-namespace {
-
-// Every force the scene or the rigidity switch made, registered or not.
-void releaseScene() {
-    if (sceneSystem == nullptr) {
-        return;
-    }
-    std::vector<Force*> owned = sceneSystem->forces;
-    for (AngleForce* f : angleForceTable) {
-        if (f != nullptr && std::find(owned.begin(), owned.end(), f) == owned.end()) {
-            owned.push_back(f);
-        }
-    }
-    for (Force* f : owned) {
-        delete f;
-    }
-    delete sceneSystem;
-    sceneSystem = nullptr;
-}
-
-}  // namespace
-
 void reloadPlugin() {
-    releaseScene();
-    hostCallbacks = HostCallbacks{};
-    modelId = 0;
-    currentTime = 0.0;
-    blockX = kBlockStartX;
-    std::fill(std::begin(ballMatrix), std::end(ballMatrix), 0.0f);
-    std::fill(std::begin(wallMatrix), std::end(wallMatrix), 0.0f);
-    ballController = BallControllerState{};
-    angleForcesInstalled = false;
-    std::fill(std::begin(angleForceTable), std::end(angleForceTable), nullptr);
-    forceCountBefore = 0;
-    forceCountAfter = 0;
+    resetPluginState();
     for (double& value : BenchHost::controls) {
         value = 0.0;
     }

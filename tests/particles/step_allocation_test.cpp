@@ -1,59 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 
+#include "counting_allocator.h"
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
-
-// Every allocation of the program is counted, so a test can see whether a
-// stretch of code allocated at all.
-namespace {
-std::size_t allocations = 0;
-
-void* countedAllocation(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -72,15 +24,15 @@ TEST(EulerStep, AllocatesNothingOnceSized) {
     s.addForce(gravity);
     s.addForce(link);
 
-    const std::size_t before = allocations;
-    s.eulerStep();  // sizes the scratch arrays
-    EXPECT_GT(allocations, before);
+    const std::uint64_t before = allocationCount();
+    s.eulerStep();                         // sizes the scratch arrays
+    EXPECT_GT(allocationCount(), before);  // the counter works
 
-    const std::size_t sized = allocations;
+    const std::uint64_t sized = allocationCount();
     for (int step = 0; step < 10; ++step) {
         s.eulerStep();
     }
-    EXPECT_EQ(allocations, sized);
+    EXPECT_EQ(allocationCount(), sized);
 }
 
 }  // namespace

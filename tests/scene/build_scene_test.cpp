@@ -3,54 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdlib>
-#include <new>
-
+#include "counting_allocator.h"
 #include "fake_host.h"
 #include "linked_plugin.h"
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
-
-// Allocation can be made to fail after a set number of further successes, to
-// see what a construction cut short leaves behind.
-namespace {
-long allocationsUntilFailure = -1;  // negative: never fail
-
-void* allocate(std::size_t size) {
-    if (allocationsUntilFailure == 0) {
-        throw std::bad_alloc();
-    }
-    if (allocationsUntilFailure > 0) {
-        --allocationsUntilFailure;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -169,9 +128,9 @@ TEST(BuildSceneOutOfMemory, InitLeavesNoPartialScene) {
     linkedPlugin().patch();
     long failures = 0;
     for (long n = 0; n < 5000; ++n) {
-        allocationsUntilFailure = n;
+        failAllocationsAfter(n);
         const bool ok = linkedPlugin().init();
-        allocationsUntilFailure = -1;
+        failAllocationsAfter(-1);
         if (ok) {
             break;
         }

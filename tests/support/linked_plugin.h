@@ -1,9 +1,8 @@
 #pragma once
 
 #include "fake_host.h"
+#include "plugin_state.h"
 
 // The plug-in's code linked into the test itself, so that tests can look at
-// its state. Its state lives in globals that the plug-in never resets; tests
-// reset it here to start each case from a fresh load.
+// its state (resetPluginState starts a case from a fresh load).
 PluginEntryPoints linkedPlugin();
-void resetPluginState();

@@ -10,10 +10,24 @@ namespace {
 // Relaxed is enough: only the total matters, and the counter is read on the
 // thread that made the calls it is interested in.
 std::atomic<std::uint64_t> allocations{0};
+// Negative: never fail. Only tests on one thread set it.
+std::atomic<long> successesLeft{-1};
+
+// Counts the call; false when it is to fail.
+bool admit() {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    long left = successesLeft.load(std::memory_order_relaxed);
+    if (left == 0) {
+        return false;
+    }
+    if (left > 0) {
+        successesLeft.store(left - 1, std::memory_order_relaxed);
+    }
+    return true;
+}
 
 void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
+    return admit() ? std::malloc(size == 0 ? 1 : size) : nullptr;
 }
 
 void* allocateOrThrow(std::size_t size) {
@@ -24,7 +38,9 @@ void* allocateOrThrow(std::size_t size) {
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!admit()) {
+        return nullptr;
+    }
     const auto a = static_cast<std::size_t>(alignment);
     // aligned_alloc wants a size that is a multiple of the alignment.
     const std::size_t rounded = (size + a - 1) / a * a;
@@ -42,6 +58,10 @@ void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 
 std::uint64_t allocationCount() {
     return allocations.load(std::memory_order_relaxed);
+}
+
+void failAllocationsAfter(long successes) {
+    successesLeft.store(successes, std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t size) {
