@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <limits>
 
 #include "plugin/frame_driver.h"
 #include "plugin/host_callbacks.h"
@@ -21,6 +22,9 @@ constexpr float kBlockDepth = -20.0f;
 constexpr double kBlockHeight = 1.5;
 constexpr double kBlockWidth = 1.5;
 
+// Control values go to OpenGL as they come, however large: with IEEE floats a
+// value beyond the float range becomes an infinity and NaN stays NaN.
+static_assert(std::numeric_limits<float>::is_iec559);
 float controlAsFloat(ControlId id) {
     return static_cast<float>(readControl(id));
 }

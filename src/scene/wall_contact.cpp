@@ -1,5 +1,7 @@
 #include "scene/wall_contact.h"
 
+#include <limits>
+
 #include "math/mat4.h"
 #include "math/singular_matrix.h"
 #include "plugin/host_callbacks.h"
@@ -8,6 +10,10 @@
 namespace {
 
 constexpr double kWallTolerance = 0.4;
+
+// With IEEE floats an inverse element beyond the float range becomes an
+// infinity, and the point then lies outside the box.
+static_assert(std::numeric_limits<float>::is_iec559);
 
 // The inverse of the wall's model-view matrix, in the same column-major
 // floats. Reading the column-major values row by row gives the transpose, and
