@@ -23,15 +23,11 @@
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
+#include "test_gl_context.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 32.0;
-
-OffscreenContext& glContext() {
-    static OffscreenContext context(64, 64);
-    return context;
-}
 
 // Defined dynamic symbols of a module, by name (version suffix dropped), with
 // their nm type letter.
@@ -101,7 +97,7 @@ TEST(ModelName, WritesSevenBytesAndNothingAround) {
 }
 
 TEST(ModelId, EveryControlReadCarriesTheIdOfTheCurrentFrame) {
-    glContext();
+    testGlContext();
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
     plugin.entry().patch();
@@ -157,7 +153,7 @@ struct SecondHost {
 };
 
 TEST(CallbackTable, ASecondTableTakesOverEveryCallback) {
-    glContext();
+    testGlContext();
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
     plugin.entry().patch();
@@ -197,7 +193,7 @@ double brokenStylisedMode(int modelId, int controlId) {
 // A host callback that throws must not unwind into the host; afterwards a
 // working table brings the plug-in back.
 TEST(CallbackTable, ExceptionsFromCallbacksStayInsideTheModule) {
-    glContext();
+    testGlContext();
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     const PluginEntryPoints& entry = plugin.entry();
     FakeHost host;
@@ -256,7 +252,7 @@ struct GlState {
 
 class CallingOrder : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { glContext(); }
+    static void SetUpTestSuite() { testGlContext(); }
     void SetUp() override {
         resetPluginState();
         // A host state the plug-in would change if it drew.
@@ -380,7 +376,7 @@ PluginSnapshot playDefaultStory(int (*secondArgument)(int frame)) {
 }
 
 TEST(RedrawDriver, TheSecondArgumentChangesNothing) {
-    glContext();
+    testGlContext();
     const PluginSnapshot zero = playDefaultStory([](int) { return 0; });
     const PluginSnapshot varied = playDefaultStory([](int frame) { return frame * 7919 - 40000; });
     EXPECT_TRUE(zero == varied);

@@ -20,16 +20,12 @@
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
+#include "test_gl_context.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-OffscreenContext& glContext() {
-    static OffscreenContext context(64, 64);
-    return context;
-}
 
 // One frame of a clock case: the host time, whether the simulation advances,
 // and the step length and simulation clock the frame leaves.
@@ -91,7 +87,7 @@ const std::vector<ClockCase>& clockCases() {
 
 class ClockCases : public ::testing::TestWithParam<ClockCase> {
   protected:
-    static void SetUpTestSuite() { glContext(); }
+    static void SetUpTestSuite() { testGlContext(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(FrameDriver, ClockCases, ::testing::ValuesIn(clockCases()),
@@ -117,10 +113,8 @@ TEST_P(ClockCases, TheModuleAdvancesExactlyInTheExpectedFrames) {
 }
 
 TEST_P(ClockCases, StepLengthAndSimulationClock) {
-    resetPluginState();
     FakeHost host;
-    linkedPlugin().patch();
-    ASSERT_TRUE(linkedPlugin().init());
+    ASSERT_TRUE(loadLinkedPlugin());
     bool anyAdvanced = false;
     int frame = 0;
     for (const ClockFrame& f : GetParam().frames) {
@@ -151,12 +145,8 @@ TEST_P(ClockCases, StepLengthAndSimulationClock) {
 
 class FrameDriver : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { glContext(); }
-    void SetUp() override {
-        resetPluginState();
-        linkedPlugin().patch();
-        ASSERT_TRUE(linkedPlugin().init());
-    }
+    static void SetUpTestSuite() { testGlContext(); }
+    void SetUp() override { ASSERT_TRUE(loadLinkedPlugin()); }
     FakeHost host;
 };
 
@@ -210,7 +200,7 @@ TEST_F(FrameDriver, AnAdvancingFirstFrameRunsWithoutACapturedWall) {
 // identity, in model-view mode, with light 1 on and light 0 off.
 class LightAndMatrices : public ::testing::TestWithParam<double> {
   protected:
-    static void SetUpTestSuite() { glContext(); }
+    static void SetUpTestSuite() { testGlContext(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(FrameDriver, LightAndMatrices, ::testing::Values(0.0, 1.0 / 32.0),

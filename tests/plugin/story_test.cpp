@@ -5,18 +5,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
-#include "offscreen_context.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/rigidity_switch.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
+#include "test_gl_context.h"
 
 namespace {
 
@@ -25,14 +24,11 @@ constexpr int kModel = 4;
 
 class StoryTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { gl = std::make_unique<OffscreenContext>(64, 64); }
-    static void TearDownTestSuite() { gl.reset(); }
+    static void SetUpTestSuite() { testGlContext(); }
 
     void SetUp() override {
-        resetPluginState();
-        plugin.patch();
+        ASSERT_TRUE(loadLinkedPlugin());
         plugin.assignID(kModel);
-        ASSERT_TRUE(plugin.init());
     }
 
     void frameAt(double t) {
@@ -67,12 +63,9 @@ class StoryTest : public ::testing::Test {
         }
     }
 
-    static std::unique_ptr<OffscreenContext> gl;
     FakeHost host;
     PluginEntryPoints plugin = linkedPlugin();
 };
-
-std::unique_ptr<OffscreenContext> StoryTest::gl;
 
 struct Phases {
     int hit = -1;
@@ -252,7 +245,7 @@ TEST_F(StoryTest, SwitchingStylisedModeInstallsAndRemovesOneSet) {
 // The shipped module: the press runs read "back time" on every run from the
 // block's arrival on, and "back interval" once, when the anticipation starts.
 TEST(StoryThroughModule, AnticipationStartsOnTheNinetyEighthRun) {
-    OffscreenContext context(64, 64);
+    testGlContext();
     FakeHost host;
     LoadedPlugin module(ZORBEL_MODULE_PATH);
     const PluginEntryPoints& plugin = module.entry();

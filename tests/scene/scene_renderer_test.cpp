@@ -21,6 +21,7 @@
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
+#include "test_gl_context.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ constexpr int kViewSize = 200;
 constexpr double kViewHalfWidth = 10.0;  // the test's orthographic view spans -10..10
 
 OffscreenContext& glContext() {
-    static OffscreenContext context(kViewSize, kViewSize);
-    return context;
+    return testGlContext(kViewSize, kViewSize);
 }
 
 struct DrawnPolygon {
@@ -71,9 +71,7 @@ class SceneRenderer : public ::testing::Test {
     static void SetUpTestSuite() { glContext(); }
 
     void SetUp() override {
-        resetPluginState();
-        linkedPlugin().patch();
-        ASSERT_TRUE(linkedPlugin().init());
+        ASSERT_TRUE(loadLinkedPlugin());
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-kViewHalfWidth, kViewHalfWidth, -kViewHalfWidth, kViewHalfWidth, 0.1, 100.0);

@@ -10,23 +10,15 @@
 #include "plugin/control_id.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
+#include "test_gl_context.h"
 
 namespace {
 
-OffscreenContext& glContext() {
-    static OffscreenContext context(64, 64);
-    return context;
-}
-
 class WallContact : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { glContext(); }
+    static void SetUpTestSuite() { testGlContext(); }
 
-    void SetUp() override {
-        resetPluginState();
-        linkedPlugin().patch();
-        ASSERT_TRUE(linkedPlugin().init());
-    }
+    void SetUp() override { ASSERT_TRUE(loadLinkedPlugin()); }
 
     // Draws a still frame with the wall placed so, which captures its frame.
     void placeWall(double x, double y, double z, double rotate) {

@@ -12,3 +12,9 @@ void redraw_driver(int, int);
 PluginEntryPoints linkedPlugin() {
     return {&getExportModelName, &patchControl, &assignID, &init, &redraw_driver};
 }
+
+bool loadLinkedPlugin() {
+    resetPluginState();
+    linkedPlugin().patch();
+    return linkedPlugin().init();
+}
