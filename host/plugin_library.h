@@ -2,17 +2,12 @@
 
 #include <string>
 
-// Callback types the host hands to the plug-in; all use C linkage.
-extern "C" {
-using AddControlFn = void (*)(int controlId, const char* label, float minimum, float maximum,
-                              float step, float defaultValue);
-using GetControlValueFn = double (*)(int modelId, int controlId);
-using GetTimeFn = double (*)();
-using ModelCallbackFn = void (*)(int modelId, int value);
+#include "plugin/callback_types.h"
+
 // Ten pointer-sized slots; 2, 5 and 8 are the ones the plug-in calls.
-using PatchControlFn = void (*)(void*, AddControlFn, void*, void*, GetControlValueFn,
-                                ModelCallbackFn, ModelCallbackFn, GetTimeFn, void*,
-                                ModelCallbackFn);
+extern "C" {
+using PatchControlFn = void (*)(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn,
+                                HostModelFn, GetTimeFn, void*, HostModelFn);
 }
 
 // The five entry points of a model plug-in.
