@@ -2,21 +2,14 @@
 
 #include <cmath>
 
+#include "split_mix.h"
+
 namespace {
 
 constexpr double kJitter = 0.3;  // largest offset of a coordinate from the grid
 constexpr double kSpeed = 0.5;   // largest initial speed per component
 
-// splitmix64: the same numbers on every platform and library.
-struct Random {
-    std::uint64_t state;
-
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+struct Random : SplitMix {
     // Uniform in [-1, 1).
     double symmetric() { return static_cast<double>(next() >> 11) * 0x1.0p-52 - 1.0; }
     Vec3 vector(double scale) {
@@ -55,7 +48,7 @@ Lattice makeLattice(int n, std::uint64_t seed) {
     lattice.nx = box.nx;
     lattice.ny = box.ny;
     lattice.nz = box.nz;
-    Random random{seed};
+    Random random{{seed}};
     const auto index = [&](int x, int y, int z) { return (z * box.ny + y) * box.nx + x; };
     for (int z = 0; z < box.nz; ++z) {
         for (int y = 0; y < box.ny; ++y) {

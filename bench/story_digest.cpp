@@ -17,6 +17,7 @@
 #include "particles/particle_system.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
+#include "split_mix.h"
 #include "story.h"
 
 namespace {
@@ -51,17 +52,8 @@ struct Digest {
     }
 };
 
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi) {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
+struct Random : SplitMix {
+    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
     Vec3 vector(double scale) {
         const double x = uniform(-scale, scale);
         const double y = uniform(-scale, scale);
@@ -113,7 +105,7 @@ void playScript(const Script& s) {
 }
 
 void randomAngleForces() {
-    Random random{11};
+    Random random{{11}};
     Digest digest;
     int inside = 0;
     for (int n = 0; n < 200000; ++n) {
@@ -169,7 +161,7 @@ void randomAngleForces() {
 }
 
 void randomLinkForces() {
-    Random random{12};
+    Random random{{12}};
     Digest digest;
     for (int n = 0; n < 100000; ++n) {
         ParticleSystem system(0.0);
@@ -196,7 +188,7 @@ void randomLinkForces() {
 
 template <typename Matrix, int N>
 void randomInverses(const char* name) {
-    Random random{13};
+    Random random{{13}};
     Digest digest;
     int singular = 0;
     for (int n = 0; n < 200000; ++n) {
