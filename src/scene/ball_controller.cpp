@@ -110,13 +110,15 @@ void advanceAnticipation(BallControllerState& s) {
         Particle& p = particle(i);
         if (ends) {
             p.position = s.targetPositions[i];
-            s.hit = false;
-            s.anticipating = false;
-            s.finished = true;
             p.velocity = Vec3{};
         } else {
             p.position += s.stepOffsets[i];
         }
+    }
+    if (ends) {
+        s.hit = false;
+        s.anticipating = false;
+        s.finished = true;
     }
 }
 

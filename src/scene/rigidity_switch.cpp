@@ -44,9 +44,7 @@ void installAngleForces() {
     // Everything that can fail to allocate comes first, so that a failure
     // leaves the switch off and the force list as it was.
     for (int t = 0; t < kTriangleCount; ++t) {
-        // A set made for another system (only ever the case in tests that
-        // build a fresh scene) cannot be reused.
-        if (angleForceTable[t] == nullptr || &angleForceTable[t]->system != sceneSystem) {
+        if (angleForceTable[t] == nullptr) {
             angleForceTable[t] = makeAngleForce(t);
         }
     }
