@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
 #include "plugin_state.h"
 
 extern "C" {

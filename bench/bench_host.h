@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/control_id.h"
+#include "host_interface/control_id.h"
 
 // The host side of the benchmarks: the plug-in's entry points linked in, the
 // control values in a fixed table (the registered defaults unless a benchmark

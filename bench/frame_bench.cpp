@@ -12,7 +12,6 @@
 #include "counting_allocator.h"
 #include "frame_allocations.h"
 #include "math/mat4.h"
-#include "plugin/frame_driver.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"

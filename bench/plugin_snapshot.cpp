@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "plugin/frame_driver.h"
+#include "host_interface/host_clock.h"
 #include "scene/build_scene.h"
 #include "scene/rigidity_switch.h"
 #include "scene/scene_renderer.h"

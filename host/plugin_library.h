@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin/callback_types.h"
+#include "host_interface/callback_types.h"
 
 // Ten pointer-sized slots; 2, 5 and 8 are the ones the plug-in calls.
 extern "C" {

@@ -1,6 +1,6 @@
 #include "plugin/control_set.h"
 
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
 
 const ControlDeclaration controlDeclarations[kControlCount] = {
     {ControlId::StartX, "start x", -5.0f, 5.0f, 0.01f, 2.0f},

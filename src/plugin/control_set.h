@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/control_id.h"
+#include "host_interface/control_id.h"
 
 // One slider as declared to the host. The floats are exactly what the host
 // receives; a default may lie outside its range and is passed on unchanged.

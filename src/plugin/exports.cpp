@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "host_interface/host_callbacks.h"
 #include "plugin/control_set.h"
 #include "plugin/frame_driver.h"
-#include "plugin/host_callbacks.h"
 #include "scene/build_scene.h"
 
 #if defined(_WIN32)

@@ -4,12 +4,11 @@
 
 #include <cmath>
 
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
+#include "host_interface/host_clock.h"
 #include "scene/ball_controller.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
-
-double currentTime = 0.0;
 
 namespace {
 

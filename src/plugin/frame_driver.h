@@ -1,9 +1,5 @@
 #pragma once
 
-// The host clock as read in the current frame; the renderer reads it to move
-// the block on.
-extern double currentTime;
-
 // One frame: when the host clock has moved on, let the controller act and make
 // one Euler step of the elapsed time; then light and draw the scene.
 void runFrame();

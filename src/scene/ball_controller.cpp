@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
 #include "scene/build_scene.h"
 #include "scene/rigidity_switch.h"
 #include "scene/scene_renderer.h"

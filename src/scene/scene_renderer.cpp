@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "plugin/frame_driver.h"
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
+#include "host_interface/host_clock.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "tarvik.h"

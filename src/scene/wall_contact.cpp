@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "host_interface/host_callbacks.h"
 #include "math/mat4.h"
 #include "math/singular_matrix.h"
-#include "plugin/host_callbacks.h"
 #include "scene/scene_renderer.h"
 
 namespace {

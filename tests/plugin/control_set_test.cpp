@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fake_host.h"
+#include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
 #include "offscreen_context.h"
-#include "plugin/control_id.h"
 #include "scene/build_scene.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "host_interface/control_id.h"
+#include "host_interface/host_clock.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
 #include "offscreen_context.h"
-#include "plugin/control_id.h"
-#include "plugin/frame_driver.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"

@@ -49,9 +49,9 @@
 #include <cstring>
 #include <limits>
 
+#include "host_interface/host_clock.h"
 #include "linked_plugin.h"
 #include "plugin/control_set.h"
-#include "plugin/frame_driver.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host_interface/host_clock.h"
 #include "linked_plugin.h"
-#include "plugin/frame_driver.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"

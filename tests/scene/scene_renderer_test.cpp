@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "offscreen_context.h"
-#include "plugin/control_id.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "offscreen_context.h"
-#include "plugin/control_id.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
 #include "test_gl_context.h"

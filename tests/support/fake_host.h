@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
 
 // A scripted host for tests: keeps control values (the registered defaults
 // unless a test sets one), owns the clock, and records what the plug-in asks.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "plugin/frame_driver.h"
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
+#include "host_interface/host_clock.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"

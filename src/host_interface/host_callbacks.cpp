@@ -1,4 +1,4 @@
-#include "plugin/host_callbacks.h"
+#include "host_interface/host_callbacks.h"
 
 HostCallbacks hostCallbacks;
 std::int32_t modelId = 0;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "plugin/callback_types.h"
-#include "plugin/control_id.h"
+#include "host_interface/callback_types.h"
+#include "host_interface/control_id.h"
 
 // The ten slots handed over by patchControl, in argument order.
 struct HostCallbacks {

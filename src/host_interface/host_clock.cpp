@@ -1,0 +1,3 @@
+#include "host_interface/host_clock.h"
+
+double currentTime = 0.0;
