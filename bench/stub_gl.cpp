@@ -1,0 +1,209 @@
+// A stand-in for the OpenGL calls that the plug-in and tarvik.so make, as
+// cheap as they can be: preloaded (LD_PRELOAD) under the export benchmarks,
+// it takes the place of the system's OpenGL, so what they time is the
+// plug-in's own work. No context is needed.
+//
+// The model-view matrix that glGetFloatv gives is the one the plug-in's own
+// calls make on an identity: the translation and the rotation since the last
+// glPushMatrix, composed as Mesa composes them, so the story plays as it does
+// on a real context (same phases, same wall contacts, the same bits). Built
+// with ZORBEL_STUB_GL_RECORD it also counts the calls and folds every argument
+// into a digest, to show that two builds of the plug-in draw the same bits;
+// that costs time (even a counter is a chain of dependent additions through
+// memory), so the timing runs use the build without it.
+
+#include <GL/gl.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#define STUB_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+#if defined(ZORBEL_STUB_GL_RECORD)
+std::uint64_t calls = 0;
+// FNV-1a over 64-bit words, as the story digests.
+std::uint64_t digest = 0xcbf29ce484222325ULL;
+void record(std::uint64_t word) {
+    for (int i = 0; i < 8; ++i) {
+        digest ^= (word >> (8 * i)) & 0xff;
+        digest *= 0x100000001b3ULL;
+    }
+}
+void record(double d) {
+    record(std::isnan(d) ? std::uint64_t{0x7ff8000000000000ULL} : std::bit_cast<std::uint64_t>(d));
+}
+void call(std::uint64_t id) {
+    ++calls;
+    record(id);
+}
+#else
+template <typename T>
+void record(T) {}
+void call(std::uint64_t) {}
+#endif
+
+// The matrix since the last push: translate, then rotate (the plug-in's
+// order), on the identity. Composing with the identity is exact, so the
+// result is the rotation's 3 x 3 block and the translation.
+float translation[3] = {0.0f, 0.0f, 0.0f};
+float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // column-major 3 x 3
+
+// Mesa's glRotatef: sine and cosine in double, rounded to float; a zero angle
+// changes nothing. Only the coordinate axes, the ones the plug-in uses; any
+// other axis leaves the identity.
+void setRotation(float angle, float x, float y, float z) {
+    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::memcpy(rotation, identity, sizeof rotation);
+    if (angle == 0.0f) {
+        return;
+    }
+    static float lastAngle = NAN;
+    static float s = 0.0f;
+    static float c = 1.0f;
+    if (!(angle == lastAngle)) {
+        s = static_cast<float>(std::sin(angle * M_PI / 180.0));
+        c = static_cast<float>(std::cos(angle * M_PI / 180.0));
+        lastAngle = angle;
+    }
+    // Element (row, column) at 3 * column + row.
+    if (x != 0.0f && y == 0.0f && z == 0.0f) {
+        const float sx = x < 0.0f ? -s : s;
+        rotation[4] = c;
+        rotation[8] = c;
+        rotation[7] = -sx;
+        rotation[5] = sx;
+    } else if (x == 0.0f && y != 0.0f && z == 0.0f) {
+        const float sy = y < 0.0f ? -s : s;
+        rotation[0] = c;
+        rotation[8] = c;
+        rotation[6] = sy;
+        rotation[2] = -sy;
+    } else if (x == 0.0f && y == 0.0f && z != 0.0f) {
+        const float sz = z < 0.0f ? -s : s;
+        rotation[0] = c;
+        rotation[4] = c;
+        rotation[3] = -sz;
+        rotation[1] = sz;
+    }
+}
+
+}  // namespace
+
+// Not part of OpenGL: whether this library answers the calls (its presence
+// is the answer) and, in the recording build, how many it has answered and
+// the digest of their arguments.
+STUB_API int zorbelStubGl() {
+    return 1;
+}
+#if defined(ZORBEL_STUB_GL_RECORD)
+STUB_API std::uint64_t zorbelStubGlCalls() {
+    return calls;
+}
+STUB_API std::uint64_t zorbelStubGlDigest() {
+    return digest;
+}
+#endif
+
+STUB_API void glEnable(GLenum cap) {
+    call(1);
+    record(std::uint64_t{cap});
+}
+STUB_API void glDisable(GLenum cap) {
+    call(2);
+    record(std::uint64_t{cap});
+}
+STUB_API void glLightfv(GLenum light, GLenum name, const GLfloat* values) {
+    call(3);
+    record(std::uint64_t{light});
+    record(std::uint64_t{name});
+    for (int i = 0; i < 4; ++i) {
+        record(static_cast<double>(values[i]));
+    }
+}
+STUB_API void glMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
+    call(4);
+    record(std::uint64_t{face});
+    record(std::uint64_t{name});
+    for (int i = 0; i < 4; ++i) {
+        record(static_cast<double>(values[i]));
+    }
+}
+STUB_API void glMatrixMode(GLenum mode) {
+    call(5);
+    record(std::uint64_t{mode});
+}
+STUB_API void glLoadIdentity() {
+    call(6);
+}
+STUB_API void glPushMatrix() {
+    call(7);
+    translation[0] = translation[1] = translation[2] = 0.0f;
+    setRotation(0.0f, 0.0f, 0.0f, 0.0f);
+}
+STUB_API void glPopMatrix() {
+    call(8);
+}
+STUB_API void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    call(9);
+    record(static_cast<double>(x));
+    record(static_cast<double>(y));
+    record(static_cast<double>(z));
+    translation[0] = x;
+    translation[1] = y;
+    translation[2] = z;
+}
+STUB_API void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    call(10);
+    record(static_cast<double>(angle));
+    record(static_cast<double>(x));
+    record(static_cast<double>(y));
+    record(static_cast<double>(z));
+    setRotation(angle, x, y, z);
+}
+STUB_API void glGetFloatv(GLenum name, GLfloat* out) {
+    call(11);
+    record(std::uint64_t{name});
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            out[4 * column + row] = rotation[3 * column + row];
+        }
+        out[4 * column + 3] = 0.0f;
+    }
+    out[12] = translation[0];
+    out[13] = translation[1];
+    out[14] = translation[2];
+    out[15] = 1.0f;
+}
+STUB_API void glBegin(GLenum mode) {
+    call(12);
+    record(std::uint64_t{mode});
+}
+STUB_API void glEnd() {
+    call(13);
+}
+STUB_API void glNormal3dv(const GLdouble* v) {
+    call(14);
+    record(v[0]);
+    record(v[1]);
+    record(v[2]);
+}
+STUB_API void glNormal3fv(const GLfloat* v) {
+    call(15);
+    record(static_cast<double>(v[0]));
+    record(static_cast<double>(v[1]));
+    record(static_cast<double>(v[2]));
+}
+STUB_API void glVertex3d(GLdouble x, GLdouble y, GLdouble z) {
+    call(16);
+    record(x);
+    record(y);
+    record(z);
+}
+// Not called by the plug-in; the linked benchmarks finish a frame with it.
+STUB_API void glFinish() {
+    call(17);
+}
