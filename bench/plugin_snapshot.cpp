@@ -21,6 +21,11 @@ PluginSnapshot takeSnapshot() {
     std::copy(std::begin(wallMatrix), std::end(wallMatrix), s.wallMatrix);
     s.controller = ballController;
     s.angleForcesInstalled = angleForcesInstalled;
+    for (int t = 0; t < kTriangleCount; ++t) {
+        if (angleForceTable[t] != nullptr) {
+            s.keptAngles[t] = angleForceTable[t]->keptAngles();
+        }
+    }
     return s;
 }
 
@@ -40,5 +45,10 @@ void restoreSnapshot(const PluginSnapshot& s) {
         installAngleForces();
     } else {
         removeAngleForces();
+    }
+    for (int t = 0; t < kTriangleCount; ++t) {
+        if (angleForceTable[t] != nullptr) {
+            angleForceTable[t]->setKeptAngles(s.keptAngles[t]);
+        }
     }
 }

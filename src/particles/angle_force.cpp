@@ -1,7 +1,12 @@
 #include "particles/angle_force.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#include "math/cpu_support.h"
+#include "particles/angle_run_lanes.h"
 
 namespace {
 
@@ -42,11 +47,15 @@ void AngleForce::deriveDeadZoneCosines() {
     }
 }
 
-void AngleForce::apply() {
+void AngleForce::keepDeadZoneCosines() {
     if (!(deadZone_.restAngles.x == restAngles.x && deadZone_.restAngles.y == restAngles.y &&
           deadZone_.restAngles.z == restAngles.z && deadZone_.tolerance == tolerance)) {
         deriveDeadZoneCosines();
     }
+}
+
+void AngleForce::apply() {
+    keepDeadZoneCosines();
     // Edge i runs from corner i to corner i + 1 and meets both; its length,
     // the same bits whichever way round it is measured, is taken once.
     double edgeLength[3];
@@ -104,4 +113,112 @@ void AngleForce::apply() {
         const double s = -(damping * stretching[i] + stiffness * (theta - restAngles[i]));
         particles[i]->force += s * direction[i];
     }
+}
+
+namespace {
+
+// Step 2: the angle of every corner that may push. The arc cosine is a
+// function of the cosine's bits alone, so a corner whose cosine has not
+// changed since its last angle keeps that angle.
+void measureAngles(AngleChunk& c) {
+    for (int t = 0; t < c.size; ++t) {
+        AngleForce::KeptAngles& kept = *c.keptAngles[t];
+        for (int i = 0; i < 3; ++i) {
+            if (c.mayPush[i][t] == 0) {
+                c.theta[i][t] = 0.0;
+                continue;
+            }
+            const double cosine = c.cosine[i][t];
+            if (std::bit_cast<std::uint64_t>(cosine) !=
+                std::bit_cast<std::uint64_t>(kept.cosine[i])) {
+                kept.cosine[i] = cosine;
+                kept.theta[i] = foldAngle(std::acos(cosine));
+            }
+            c.theta[i][t] = kept.theta[i];
+        }
+    }
+    for (int t = c.size; t < c.size + 3; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            c.theta[i][t] = 0.0;
+        }
+    }
+}
+
+// Step 4.
+void addPushes(const AngleChunk& c) {
+    for (int t = 0; t < c.size; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            if (c.pushes[i][t] != 0) {
+                c.corner[i][t]->force += Vec3(c.px[i][t], c.py[i][t], c.pz[i][t]);
+            }
+        }
+    }
+}
+
+void flush(AngleChunk& c) {
+    if (c.size == 0) {
+        return;
+    }
+    for (int t = c.size; t < c.size + 3; ++t) {
+        c.force[t] = c.force[c.size - 1];
+        c.deadZone[t] = c.deadZone[c.size - 1];
+        for (int i = 0; i < 3; ++i) {
+            c.corner[i][t] = c.corner[i][c.size - 1];
+        }
+    }
+    static const bool avx = avxKernelsUsable();
+    if (avx ? workOutCornersAvx(c) : workOutCorners(c)) {
+        measureAngles(c);
+        avx ? workOutPushesAvx(c) : workOutPushes(c);
+        addPushes(c);
+    }
+    c.size = 0;
+}
+
+}  // namespace
+
+bool workOutCorners(AngleChunk& c) {
+    return workOutCornersOfChunk(c);
+}
+
+void workOutPushes(AngleChunk& c) {
+    workOutPushesOfChunk(c);
+}
+
+#if !defined(ZORBEL_AVX_KERNELS)
+// Never called: avxKernelsUsable() is false in a build without the AVX forms.
+bool workOutCornersAvx(AngleChunk& c) {
+    return workOutCorners(c);
+}
+void workOutPushesAvx(AngleChunk& c) {
+    workOutPushes(c);
+}
+#endif
+
+void AngleForce::applyRun(Force* const* run, int count) {
+    AngleChunk c;
+    for (int n = 0; n < count; ++n) {
+        auto& force = static_cast<AngleForce&>(*run[n]);
+        if (!force.enabled) {
+            continue;
+        }
+        if (force.particles.size() < 3) {
+            // Not a triangle: applied on its own, in its place in the order.
+            flush(c);
+            force.apply();
+            continue;
+        }
+        force.keepDeadZoneCosines();
+        const int t = c.size++;
+        c.force[t] = &force;
+        c.deadZone[t] = &force.deadZone_;
+        c.keptAngles[t] = &force.keptAngles_;
+        for (int i = 0; i < 3; ++i) {
+            c.corner[i][t] = force.particles[i];
+        }
+        if (c.size == AngleChunk::kSize) {
+            flush(c);
+        }
+    }
+    flush(c);
 }

@@ -14,7 +14,11 @@
 //
 // Explicit Euler is stable for such a link only for steps up to about
 // damping / stiffness; without damping it gains energy at any step size.
-class LinkForce : public Force {
+//
+// Links that follow each other in the force list are applied as one run (see
+// applyRun), which is why the kind is final: a subclass would be run as a
+// plain LinkForce.
+class LinkForce final : public Force {
   public:
     LinkForce(ParticleSystem& system_, double damping_, double stiffness_, double restLength_,
               double minLength_, double tolerance_)
@@ -23,12 +27,19 @@ class LinkForce : public Force {
           stiffness(stiffness_),
           restLength(restLength_),
           minLength(minLength_),
-          tolerance(tolerance_) {}
+          tolerance(tolerance_) {
+        runApplier = &applyRun;
+    }
 
     // No range test, no test for duplicates.
     void addPair(int first, int second) { pairs.push_back({first, second}); }
 
     void apply() override;
+
+    // The links of every enabled force of the run, in list order, with the
+    // lengths, directions and forces of many links worked out side by side
+    // before they are added in order: the results of apply() on each in turn.
+    static void applyRun(Force* const* run, int count);
 
     double damping;
     double stiffness;

@@ -125,10 +125,21 @@ void ParticleSystem::clearForces() {
     }
 }
 
+// Neighbours with the same run applier go to it together; it gives the same
+// results as applying them one by one, so the list order still decides.
 void ParticleSystem::applyForces() {
-    for (Force* f : forces) {
-        if (f->enabled) {
+    const int count = static_cast<int>(forces.size());
+    for (int first = 0; first < count;) {
+        Force* f = forces[first];
+        int end = first + 1;
+        if (f->runApplier != nullptr) {
+            while (end < count && forces[end]->runApplier == f->runApplier) {
+                ++end;
+            }
+            f->runApplier(&forces[first], end - first);
+        } else if (f->enabled) {
             f->apply();
         }
+        first = end;
     }
 }
