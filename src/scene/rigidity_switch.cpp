@@ -17,6 +17,7 @@ AngleForce* makeAngleForce(int t) {
     auto force = std::make_unique<AngleForce>(
         *sceneSystem, face ? kFaceAngleDamping : kCentreAngleDamping,
         face ? kFaceAngleStiffness : kCentreAngleStiffness, restAnglesOf(t), kAngleTolerance);
+    force->particles.reserve(3);  // one allocation for the corner list, not three
     for (int corner = 0; corner < 3; ++corner) {
         force->addParticle(*sceneSystem->particles[triangles[t][corner]]);
     }

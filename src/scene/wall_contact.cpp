@@ -1,5 +1,6 @@
 #include "scene/wall_contact.h"
 
+#include <cstring>
 #include <limits>
 
 #include "host_interface/host_callbacks.h"
@@ -33,6 +34,37 @@ void invertWallMatrix(float out[16]) {
     }
 }
 
+// The wall matrix changes only when a frame is drawn, while the contact pass
+// tests every particle against it: its inverse is kept with the matrix it
+// came from, and worked out again only when the matrix's bits differ from
+// those. The same bits in give the same inverse (or the same singular matrix)
+// out.
+struct KeptInverse {
+    bool known = false;
+    bool singular = false;
+    float matrix[16] = {};
+    float inverse[16] = {};
+};
+
+KeptInverse keptWallInverse;
+
+// False if the wall matrix cannot be inverted.
+bool wallInverse(const float*& inverse) {
+    KeptInverse& kept = keptWallInverse;
+    if (!kept.known || std::memcmp(kept.matrix, wallMatrix, sizeof kept.matrix) != 0) {
+        std::memcpy(kept.matrix, wallMatrix, sizeof kept.matrix);
+        kept.known = true;
+        try {
+            invertWallMatrix(kept.inverse);
+            kept.singular = false;
+        } catch (const SingularMatrix&) {
+            kept.singular = true;
+        }
+    }
+    inverse = kept.inverse;
+    return !kept.singular;
+}
+
 }  // namespace
 
 Vec3 transformPoint(Vec3 p, const float* m) {
@@ -49,10 +81,8 @@ Vec3 transformPoint(Vec3 p, const float* m) {
 }
 
 bool insideWallBox(Vec3 p) {
-    float inverse[16];
-    try {
-        invertWallMatrix(inverse);
-    } catch (const SingularMatrix&) {
+    const float* inverse = nullptr;
+    if (!wallInverse(inverse)) {
         return false;
     }
     const Vec3 q = transformPoint(p, inverse);
