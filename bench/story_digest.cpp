@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "bench_host.h"
 #include "math/mat3.h"
 #include "math/mat4.h"
 #include "particles/angle_force.h"
+#include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
 #include "scene/build_scene.h"
@@ -186,6 +188,90 @@ void randomLinkForces() {
     std::printf("link forces %016llx\n", static_cast<unsigned long long>(digest.value));
 }
 
+// Whole force passes, as a system runs them: many links and angle forces in
+// one force list, in runs broken by other forces and by disabled ones, over a
+// few steps (one of length 0, which measures the same angles again).
+void randomForcePasses() {
+    Random random{{14}};
+    Digest digest;
+    constexpr int kParticles = 14;
+    // Every number is drawn in a statement of its own: the order in which a
+    // compiler evaluates function arguments is its own choice.
+    const auto pick = [&] { return static_cast<int>(random.next() % kParticles); };
+    for (int n = 0; n < 3000; ++n) {
+        ParticleSystem system(0.0);
+        for (int i = 0; i < kParticles; ++i) {
+            const Vec3 p = i > 0 && n % 7 == 0 && i % 5 == 0 ? system.particles[i - 1]->position
+                                                             : random.vector(1.2);
+            const Vec3 v = random.vector(1.0);
+            const double mass = random.uniform(0.5, 2.0);
+            system.addParticle(p, v, mass, 0, 0.0, 0.1);
+        }
+        std::vector<std::unique_ptr<Force>> forces;
+        const int count = 20 + static_cast<int>(random.next() % 90);
+        for (int f = 0; f < count; ++f) {
+            const auto kind = random.next() % 10;
+            if (kind < 4) {
+                const double damping = random.uniform(0.0, 0.5);
+                const double stiffness = random.uniform(0.0, 1.0);
+                const double restLength = random.uniform(0.5, 1.5);
+                auto link =
+                    std::make_unique<LinkForce>(system, damping, stiffness, restLength, 0.5, 0.001);
+                const int particles = 2 + static_cast<int>(random.next() % 3);
+                for (int i = 0; i < particles; ++i) {
+                    link->addParticle(*system.particles[pick()]);
+                }
+                const int pairs = 1 + static_cast<int>(random.next() % 3);
+                for (int i = 0; i < pairs; ++i) {
+                    const int first = static_cast<int>(random.next() % particles);
+                    const int second = static_cast<int>(random.next() % particles);
+                    link->addPair(first, second);
+                }
+                forces.push_back(std::move(link));
+            } else if (kind < 9) {
+                int corners[3];
+                for (int& corner : corners) {
+                    corner = pick();
+                }
+                Vec3 rest;
+                for (int i = 0; i < 3; ++i) {
+                    const Vec3& a = system.particles[corners[i]]->position;
+                    const Vec3& b = system.particles[corners[(i + 1) % 3]]->position;
+                    const Vec3& c = system.particles[corners[(i + 2) % 3]]->position;
+                    const Vec3 e1 = b - a;
+                    const Vec3 e2 = c - a;
+                    const double offset = random.uniform(-0.02, 0.02);
+                    rest[i] = cornerAngle(e1, e2, e2.length() * e1.length()) + offset;
+                }
+                const double damping = random.uniform(0.0, 0.5);
+                const double stiffness = random.uniform(0.0, 1.0);
+                auto angle = std::make_unique<AngleForce>(system, damping, stiffness, rest, 0.01);
+                for (int corner : corners) {
+                    angle->addParticle(*system.particles[corner]);
+                }
+                forces.push_back(std::move(angle));
+            } else {
+                auto gravity = std::make_unique<GravityForce>(system);
+                gravity->addParticle(*system.particles[pick()]);
+                forces.push_back(std::move(gravity));
+            }
+            if (random.next() % 13 == 0) {
+                forces.back()->enabled = false;
+            }
+            system.addForce(*forces.back());
+        }
+        const double steps[] = {0.01, 0.0, 0.02};
+        for (double h : steps) {
+            system.timeStep = h;
+            system.eulerStep();
+            for (const Particle* p : system.particles) {
+                digest.add(*p);
+            }
+        }
+    }
+    std::printf("force passes %016llx\n", static_cast<unsigned long long>(digest.value));
+}
+
 template <typename Matrix, int N>
 void randomInverses(const char* name) {
     Random random{{13}};
@@ -235,6 +321,7 @@ int main() {
     }
     randomAngleForces();
     randomLinkForces();
+    randomForcePasses();
     randomInverses<Mat4, 4>("Mat4");
     randomInverses<Mat3, 3>("Mat3");
     return 0;
