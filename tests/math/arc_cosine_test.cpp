@@ -56,7 +56,8 @@ bool nearer(double x, double y, double other) {
 // library is not correctly rounded: there the result must be the library's
 // neighbour and the one nearer to the exact value. And on a sample, the
 // result is nearer than both its neighbours. (At -1 and 1 the cosine is too
-// flat for the judge; the special values below hold them.)
+// flat for the judge; the special values below hold them, and the NaNs'
+// bits.) Any C library will do: on Windows the judge has more to decide.
 TEST(ArcCosine, MatchesTheCLibraryWhereverItIsCorrectlyRounded) {
     long count = 0;
     long differing = 0;
@@ -65,14 +66,16 @@ TEST(ArcCosine, MatchesTheCLibraryWhereverItIsCorrectlyRounded) {
         const double mine = arcCosine(x);
         const double library = libraryArcCosine(x);
         ++count;
+        ASSERT_EQ(std::isnan(mine), std::isnan(library)) << std::hexfloat << x;
+        if (std::isnan(mine)) {
+            return;
+        }
         if (bitsOf(mine) != bitsOf(library)) {
             ++differing;
-            ASSERT_FALSE(std::isnan(mine) || std::isnan(library))
-                << std::hexfloat << x << ": " << mine << " against " << library;
             ASSERT_EQ(std::nextafter(library, mine), mine) << std::hexfloat << x;
             EXPECT_TRUE(nearer(x, mine, library))
                 << std::hexfloat << x << ": " << mine << " against " << library;
-        } else if (count % 97 == 0 && x > -1.0 && x < 1.0) {  // +-1: a flat cosine
+        } else if (count % 13 == 0 && x > -1.0 && x < 1.0) {  // +-1: a flat cosine
             ++judged;
             EXPECT_TRUE(nearer(x, mine, std::nextafter(mine, 0.0)) &&
                         nearer(x, mine, std::nextafter(mine, 4.0)))
@@ -116,7 +119,11 @@ TEST(ArcCosine, SpecialValues) {
     for (const auto& c : cases) {
         const double x = std::bit_cast<double>(c.argument);
         EXPECT_EQ(bitsOf(arcCosine(x)), c.result) << std::hexfloat << x;
+#ifdef __GLIBC__
+        // The table holds glibc's bits; Wine's msvcrt, for one, gives -NaN
+        // outside [-1, 1].
         EXPECT_EQ(bitsOf(libraryArcCosine(x)), c.result) << "C library, " << std::hexfloat << x;
+#endif
     }
 }
 
