@@ -21,6 +21,7 @@ namespace {
 constexpr int kArcSineIntervals = 64;
 constexpr int kDoubleDoubleTerms = 8;
 constexpr int kDoubleTerms = 8;
+constexpr int kQuickDoubleTerms = 2;  // the quick evaluation's: powers 8 and 9
 
 struct ArcSineSeries {
     DoubleDouble leading[kDoubleDoubleTerms];
@@ -59,14 +60,15 @@ DoubleDouble accurateArcSine(DoubleDouble y) {
     return sum;
 }
 
-// asin(y) for 0 <= y.hi <= 0.5, within 2^-66 of itself (2^-67.4 the largest
-// error measured): the same series with only the constant and linear terms
-// in double-double. The higher terms are at most 2^-16.2 of the arc sine and
-// carry a relative error of at most 2^-50.5 from their double arithmetic.
+// asin(y) for 0 <= y.hi <= 0.5, within 2^-66 of itself: the same series to
+// the 9th power (the terms beyond stay below 2^-75 of the arc sine) with only
+// the constant and linear terms in double-double. The higher terms are at
+// most 2^-16.2 of the arc sine and carry a relative error of at most 2^-50.5
+// from their double arithmetic.
 DoubleDouble quickArcSine(DoubleDouble y) {
     const auto [series, h] = reduce(y);
-    double rest = series.trailing[kDoubleTerms - 1];
-    for (int k = kDoubleTerms - 2; k >= 0; --k) {
+    double rest = series.trailing[kQuickDoubleTerms - 1];
+    for (int k = kQuickDoubleTerms - 2; k >= 0; --k) {
         rest = series.trailing[k] + h.hi * rest;
     }
     for (int k = kDoubleDoubleTerms - 1; k >= 2; --k) {
