@@ -21,6 +21,8 @@ struct Options {
     std::string outDir = "out";
     bool pngFrames = false;
     std::vector<ControlSetting> settings;  // in the order given
+    std::string tracePath;                 // empty: no boundary trace
+    std::string replayPath;  // empty: the plug-in's inputs come from the host and OpenGL
     bool listControls = false;
     bool help = false;
 };

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "boundary_trace.h"
 #include "command_line.h"
 #include "contact_sheet.h"
 #include "frame_renderer.h"
@@ -113,19 +115,30 @@ void report(const Options& options, const HostSession& session, const OutputFile
 
 int run(const Options& options) {
     PluginLibrary plugin(options.pluginPath);
+    std::unique_ptr<BoundaryTrace> trace;
+    if (!options.tracePath.empty()) {
+        trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
+        installBoundaryHooks(plugin.handle());
+    }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
-    HostSession session(plugin.entry());
+    HostSession session(trace ? trace->wrap(plugin.entry()) : plugin.entry());
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }
     applySettings(session, options.settings);
     if (options.listControls) {
         listControls(session);
+        if (trace) {
+            trace->finish();
+        }
         return 0;
     }
     OutputFiles files(options.outDir);
     render(options, renderer, session, files);
+    if (trace) {
+        trace->finish();
+    }
     files.commit();
     report(options, session, files);
     return 0;
