@@ -108,6 +108,9 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--list-controls") {
             noValue();
             options.listControls = true;
+        } else if (argument == "--no-render") {
+            noValue();
+            options.noRender = true;
         } else if (argument == "--png-frames") {
             noValue();
             options.pngFrames = true;
@@ -145,6 +148,10 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
     if (!options.replayPath.empty() && options.tracePath.empty()) {
         bad("--replay needs --trace: the replayed run's trace is what it is for");
     }
+    if (options.noRender && options.replayPath.empty()) {
+        bad("--no-render needs --replay: without OpenGL the plug-in's inputs must come from a "
+            "trace");
+    }
     return options;
 }
 
@@ -170,6 +177,8 @@ options:
   --replay FILE       with --trace: answer the plug-in's inputs (clock,
                       control values, matrices read back) from the trace
                       FILE of another run instead of the host and OpenGL
+  --no-render         with --replay: play the frames without OpenGL and
+                      write no pictures, only the trace
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
 )";

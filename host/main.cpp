@@ -19,6 +19,7 @@
 #include "output_files.h"
 #include "plugin_library.h"
 #include "png_writer.h"
+#include "traced_calls.h"
 
 namespace {
 
@@ -113,12 +114,30 @@ void report(const Options& options, const HostSession& session, const OutputFile
     }
 }
 
+// The frames with every input of the plug-in from the replayed trace and
+// its calls going nowhere: all it does is in the trace.
+void playWithoutRendering(const Options& options, HostSession& session) {
+    for (int frame = 0; frame < options.frames; ++frame) {
+        session.drawFrame(options.start + frame * options.step, frame);
+    }
+}
+
 int run(const Options& options) {
     PluginLibrary plugin(options.pluginPath);
     std::unique_ptr<BoundaryTrace> trace;
     if (!options.tracePath.empty()) {
         trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
         installBoundaryHooks(plugin.handle());
+    }
+    if (options.noRender) {
+        callNothing();
+        HostSession session(trace->wrap(plugin.entry()));
+        applySettings(session, options.settings);
+        playWithoutRendering(options, session);
+        trace->finish();
+        std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
+                    options.frames, session.modelName().c_str(), options.tracePath.c_str());
+        return 0;
     }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);

@@ -1,5 +1,6 @@
 #include "traced_calls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -66,7 +67,25 @@ void realsCall(const char* name, const double* values, int count) {
     }
 }
 
+void APIENTRY noEnum(GLenum) {}
+void APIENTRY noArguments() {}
+void APIENTRY noGetFloatv(GLenum, GLfloat* values) {
+    std::fill(values, values + floatValueCount(GL_MODELVIEW_MATRIX), 0.0f);
+}
+void APIENTRY noLightfv(GLenum, GLenum, const GLfloat*) {}
+void APIENTRY noDoubles(const GLdouble*) {}
+void APIENTRY noFloats4(GLfloat, GLfloat, GLfloat, GLfloat) {}
+void APIENTRY noFloats3(GLfloat, GLfloat, GLfloat) {}
+void APIENTRY noDoubles3(GLdouble, GLdouble, GLdouble) {}
+void noDrawing(double, double, double) {}
+
 }  // namespace
+
+void callNothing() {
+    realCalls = RealCalls{noEnum,      noEnum,     noEnum,    noArguments, noGetFloatv, noLightfv,
+                          noArguments, noEnum,     noDoubles, noArguments, noArguments, noFloats4,
+                          noFloats3,   noDoubles3, noDrawing, noDrawing};
+}
 
 namespace traced {
 

@@ -36,6 +36,10 @@ struct RealCalls {
 
 extern RealCalls realCalls;
 
+// Makes every hooked call go nowhere: for a replay without OpenGL, where
+// whatever the plug-in reads back comes from the replayed trace anyway.
+void callNothing();
+
 namespace traced {
 void APIENTRY glBegin(GLenum mode);
 void APIENTRY glDisable(GLenum cap);
