@@ -54,13 +54,12 @@ std::vector<std::string> words(const std::string& text) {
 // Entry points and callbacks as the plug-in sees them: each records itself
 // and calls the real one.
 struct TracedEntryPoints {
-    struct ExportScope {
-        explicit ExportScope(const char* name) {
-            BoundaryTrace::begin("export");
-            BoundaryTrace::addText(name);
-        }
-        ~ExportScope() { --activeTrace->exportDepth_; }
-        static void entered() { ++activeTrace->exportDepth_; }
+    // What the plug-in does while this lives is recorded.
+    struct InsideExport {
+        InsideExport() { ++activeTrace->exportDepth_; }
+        ~InsideExport() { --activeTrace->exportDepth_; }
+        InsideExport(const InsideExport&) = delete;
+        InsideExport& operator=(const InsideExport&) = delete;
     };
 
     static void addControl(int id, const char* label, float minimum, float maximum, float step,
@@ -104,10 +103,12 @@ struct TracedEntryPoints {
     static void slot10(int m, int v) { modelCall("slot10", hostSlot10, m, v); }
 
     static void getExportModelName(char* buffer) {
-        ExportScope scope("getExportModelName");
+        BoundaryTrace::begin("export getExportModelName");
         BoundaryTrace::end();
-        ExportScope::entered();
-        activeTrace->plugin_.getExportModelName(buffer);
+        {
+            InsideExport inside;
+            activeTrace->plugin_.getExportModelName(buffer);
+        }
         BoundaryTrace::begin("return getExportModelName");
         // The host's buffer is zero-filled, so what was written ends with a zero.
         activeTrace->line_ += ' ' + quoted(buffer);
@@ -117,40 +118,47 @@ struct TracedEntryPoints {
     static void patchControl(void* slot1, AddControlFn addControl, void* slot3, void* slot4,
                              GetControlValueFn getControlValue, HostModelFn s6, HostModelFn s7,
                              GetTimeFn getTime, void* slot9, HostModelFn s10) {
-        ExportScope scope("patchControl");
+        BoundaryTrace::begin("export patchControl");
         BoundaryTrace::end();
-        ExportScope::entered();
         hostAddControl = addControl;
         hostGetControlValue = getControlValue;
         hostGetTime = getTime;
         hostSlot6 = s6;
         hostSlot7 = s7;
         hostSlot10 = s10;
-        activeTrace->plugin_.patchControl(
-            slot1, addControl != nullptr ? &TracedEntryPoints::addControl : nullptr, slot3, slot4,
-            getControlValue != nullptr ? &TracedEntryPoints::getControlValue : nullptr,
-            &TracedEntryPoints::slot6, &TracedEntryPoints::slot7,
-            getTime != nullptr ? &TracedEntryPoints::getTime : nullptr, slot9,
-            &TracedEntryPoints::slot10);
+        {
+            InsideExport inside;
+            activeTrace->plugin_.patchControl(
+                slot1, addControl != nullptr ? &TracedEntryPoints::addControl : nullptr, slot3,
+                slot4, getControlValue != nullptr ? &TracedEntryPoints::getControlValue : nullptr,
+                &TracedEntryPoints::slot6, &TracedEntryPoints::slot7,
+                getTime != nullptr ? &TracedEntryPoints::getTime : nullptr, slot9,
+                &TracedEntryPoints::slot10);
+        }
         BoundaryTrace::begin("return patchControl");
         BoundaryTrace::end();
     }
 
     static void assignID(int id) {
-        ExportScope scope("assignID");
+        BoundaryTrace::begin("export assignID");
         BoundaryTrace::addInteger(id);
         BoundaryTrace::end();
-        ExportScope::entered();
-        activeTrace->plugin_.assignID(id);
+        {
+            InsideExport inside;
+            activeTrace->plugin_.assignID(id);
+        }
         BoundaryTrace::begin("return assignID");
         BoundaryTrace::end();
     }
 
     static bool init() {
-        ExportScope scope("init");
+        BoundaryTrace::begin("export init");
         BoundaryTrace::end();
-        ExportScope::entered();
-        const bool result = activeTrace->plugin_.init();
+        bool result = false;
+        {
+            InsideExport inside;
+            result = activeTrace->plugin_.init();
+        }
         BoundaryTrace::begin("return init");
         BoundaryTrace::addInteger(result ? 1 : 0);
         BoundaryTrace::end();
@@ -158,12 +166,14 @@ struct TracedEntryPoints {
     }
 
     static void redrawDriver(int id, int second) {
-        ExportScope scope("redraw_driver");
+        BoundaryTrace::begin("export redraw_driver");
         BoundaryTrace::addInteger(id);
         BoundaryTrace::addInteger(second);
         BoundaryTrace::end();
-        ExportScope::entered();
-        activeTrace->plugin_.redraw_driver(id, second);
+        {
+            InsideExport inside;
+            activeTrace->plugin_.redraw_driver(id, second);
+        }
         BoundaryTrace::begin("return redraw_driver");
         BoundaryTrace::end();
     }

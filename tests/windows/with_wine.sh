@@ -15,23 +15,21 @@ cleanup() {
   WINESERVER=/usr/lib/wine/wineserver
   [[ -x $WINESERVER ]] && "$WINESERVER" -k >/dev/null 2>&1 || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.display"
 }
 trap cleanup EXIT
 
-# The first display number with no X server's lock file and socket.
-display=99
-while [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]]; do
-  display=$((display + 1))
-done
-/usr/bin/Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb chooses a free display itself and names it once it is ready.
+display_file="$WINEPREFIX.display"
+/usr/bin/Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
 for _ in $(seq 100); do
-  [[ -e /tmp/.X11-unix/X$display ]] && break
+  [[ -s $display_file ]] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { echo "with_wine: Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
+[[ -s $display_file ]] || { echo "with_wine: Xvfb named no display" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 
 "$WINE64" wineboot --init >/dev/null 2>&1 || true
 "$@"
