@@ -1,6 +1,9 @@
 // plugin-host: plays a model plug-in headless and renders its animation.
 
 #include <unistd.h>
+#if defined(_WIN32)
+#include <float.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -166,6 +169,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32) && defined(__i386__)
+    // A Windows process starts with x87 arithmetic rounded to 53 bits;
+    // MinGW's start-up code sets 64. A plug-in's host runs with the former,
+    // and x87 code in the C runtime (Wine's acos) gives other results with it.
+    _control87(_PC_53, _MCW_PC);
+#endif
     try {
         const Options options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {

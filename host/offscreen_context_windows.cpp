@@ -62,7 +62,11 @@ struct StartingContext {
         format.cColorBits = 32;
         format.iLayerType = PFD_MAIN_PLANE;
         const int chosen = ChoosePixelFormat(dc, &format);
-        if (chosen == 0 || !SetPixelFormat(dc, chosen, &format)) {
+        if (chosen == 0) {
+            // Wine offers none when it found no OpenGL library of the system.
+            fail("ChoosePixelFormat (no OpenGL pixel format)");
+        }
+        if (!SetPixelFormat(dc, chosen, &format)) {
             fail("SetPixelFormat");
         }
         context = wglCreateContext(dc);
