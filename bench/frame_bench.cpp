@@ -5,12 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "bench_host.h"
 #include "bench_suites.h"
 #include "counting_allocator.h"
 #include "frame_allocations.h"
+#include "math/arc_cosine.h"
 #include "math/mat4.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
@@ -131,6 +133,22 @@ void wallMatrixInverse(benchmark::State& state) {
     }
 }
 
+// One arc cosine of a corner cosine as the ball's triangles have them, ours
+// against the C library's, which the corner angles used before.
+template <double (*ArcCosine)(double)>
+void arcCosineOfCornerCosine(benchmark::State& state) {
+    double cosine = 0.4472135954999579;  // the centre triangles' wide corner
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cosine);
+        double angle = ArcCosine(cosine);
+        benchmark::DoNotOptimize(angle);
+    }
+}
+
+double libraryArcCosine(double x) {
+    return std::acos(x);
+}
+
 }  // namespace
 
 void registerFrameBenchmarks() {
@@ -152,4 +170,6 @@ void registerFrameBenchmarks() {
     }
     benchmark::RegisterBenchmark("InsideWallBox", wallTest);
     benchmark::RegisterBenchmark("Mat4Inverse/wall_matrix", wallMatrixInverse);
+    benchmark::RegisterBenchmark("ArcCosine/arcCosine", arcCosineOfCornerCosine<arcCosine>);
+    benchmark::RegisterBenchmark("ArcCosine/std_acos", arcCosineOfCornerCosine<libraryArcCosine>);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/arc_cosine.h"
+
 namespace {
 
 // A dead zone is given cosine bounds only when it lies well away from 0 and
@@ -22,7 +24,7 @@ double cornerCosine(const Vec3& e1, const Vec3& e2, double lengthProduct) {
 }
 
 double cornerAngle(const Vec3& e1, const Vec3& e2, double lengthProduct) {
-    return foldAngle(std::acos(cornerCosine(e1, e2, lengthProduct)));
+    return foldAngle(arcCosine(cornerCosine(e1, e2, lengthProduct)));
 }
 
 void AngleForce::deriveDeadZoneCosines() {
@@ -97,7 +99,7 @@ void AngleForce::apply() {
         if (!mayPush[i]) {
             continue;
         }
-        const double theta = foldAngle(std::acos(cosine[i]));
+        const double theta = foldAngle(arcCosine(cosine[i]));
         if (restAngles[i] - tolerance <= theta && theta <= restAngles[i] + tolerance) {
             continue;
         }
