@@ -108,6 +108,9 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--list-controls") {
             noValue();
             options.listControls = true;
+        } else if (argument == "--no-render") {
+            noValue();
+            options.noRender = true;
         } else if (argument == "--png-frames") {
             noValue();
             options.pngFrames = true;
@@ -127,6 +130,12 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             if (options.outDir.empty()) {
                 bad("--out: the directory name is empty");
             }
+        } else if (argument == "--trace" || argument == "--replay") {
+            std::string& path = argument == "--trace" ? options.tracePath : options.replayPath;
+            path = takeValue();
+            if (path.empty()) {
+                bad(argument + ": the file name is empty");
+            }
         } else if (argument == "--set") {
             options.settings.push_back(parseSetting(takeValue()));
         } else {
@@ -135,6 +144,13 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!pluginGiven) {
         bad("no plug-in file given");
+    }
+    if (!options.replayPath.empty() && options.tracePath.empty()) {
+        bad("--replay needs --trace: the replayed run's trace is what it is for");
+    }
+    if (options.noRender && options.replayPath.empty()) {
+        bad("--no-render needs --replay: without OpenGL the plug-in's inputs must come from a "
+            "trace");
     }
     return options;
 }
@@ -155,6 +171,14 @@ options:
   --png-frames        also write every frame as its own PNG
   --set LABEL=VALUE   set the control registered as LABEL from the first
                       frame on; repeatable, e.g. --set "back time=2"
+  --trace FILE        record everything the plug-in does through its
+                      boundary (entry points, callbacks, OpenGL and
+                      drawing-library calls, numbers exact) in FILE
+  --replay FILE       with --trace: answer the plug-in's inputs (clock,
+                      control values, matrices read back) from the trace
+                      FILE of another run instead of the host and OpenGL
+  --no-render         with --replay: play the frames without OpenGL and
+                      write no pictures, only the trace
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
 )";

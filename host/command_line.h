@@ -21,6 +21,9 @@ struct Options {
     std::string outDir = "out";
     bool pngFrames = false;
     std::vector<ControlSetting> settings;  // in the order given
+    std::string tracePath;                 // empty: no boundary trace
+    std::string replayPath;  // empty: the plug-in's inputs come from the host and OpenGL
+    bool noRender = false;   // with a replay: no OpenGL, no pictures, only the trace
     bool listControls = false;
     bool help = false;
 };

@@ -1,14 +1,19 @@
 // plugin-host: plays a model plug-in headless and renders its animation.
 
 #include <unistd.h>
+#if defined(_WIN32)
+#include <float.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "boundary_trace.h"
 #include "command_line.h"
 #include "contact_sheet.h"
 #include "frame_renderer.h"
@@ -17,6 +22,7 @@
 #include "output_files.h"
 #include "plugin_library.h"
 #include "png_writer.h"
+#include "traced_calls.h"
 
 namespace {
 
@@ -111,21 +117,50 @@ void report(const Options& options, const HostSession& session, const OutputFile
     }
 }
 
+// The frames with every input of the plug-in from the replayed trace and
+// its calls going nowhere: all it does is in the trace.
+void playWithoutRendering(const Options& options, HostSession& session) {
+    for (int frame = 0; frame < options.frames; ++frame) {
+        session.drawFrame(options.start + frame * options.step, frame);
+    }
+}
+
 int run(const Options& options) {
     PluginLibrary plugin(options.pluginPath);
+    std::unique_ptr<BoundaryTrace> trace;
+    if (!options.tracePath.empty()) {
+        trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
+        installBoundaryHooks(plugin.handle());
+    }
+    if (options.noRender) {
+        callNothing();
+        HostSession session(trace->wrap(plugin.entry()));
+        applySettings(session, options.settings);
+        playWithoutRendering(options, session);
+        trace->finish();
+        std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
+                    options.frames, session.modelName().c_str(), options.tracePath.c_str());
+        return 0;
+    }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
-    HostSession session(plugin.entry());
+    HostSession session(trace ? trace->wrap(plugin.entry()) : plugin.entry());
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }
     applySettings(session, options.settings);
     if (options.listControls) {
         listControls(session);
+        if (trace) {
+            trace->finish();
+        }
         return 0;
     }
     OutputFiles files(options.outDir);
     render(options, renderer, session, files);
+    if (trace) {
+        trace->finish();
+    }
     files.commit();
     report(options, session, files);
     return 0;
@@ -134,6 +169,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32) && defined(__i386__)
+    // A Windows process starts with x87 arithmetic rounded to 53 bits;
+    // MinGW's start-up code sets 64. A plug-in's host runs with the former,
+    // and x87 code in the C runtime (Wine's acos) gives other results with it.
+    _control87(_PC_53, _MCW_PC);
+#endif
     try {
         const Options options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
