@@ -29,6 +29,10 @@ namespace {
 
 constexpr double kFrame = 1.0 / 32.0;
 
+#if !defined(_WIN32)
+// On Windows the DLL's export and import tables are checked by objdump, from
+// outside (tests/windows).
+
 // Defined dynamic symbols of a module, by name (version suffix dropped), with
 // their nm type letter.
 std::map<std::string, char> definedDynamicSymbols(const std::string& path) {
@@ -77,6 +81,7 @@ TEST(ModuleSymbols, DefinesExactlyTheFiveEntryPoints) {
                                                   {"redraw_driver", 'T'}};
     EXPECT_EQ(symbols, expected);
 }
+#endif
 
 TEST(ModelName, WritesSevenBytesAndNothingAround) {
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
