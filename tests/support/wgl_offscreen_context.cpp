@@ -62,8 +62,12 @@ OffscreenContext::OffscreenContext(int width, int height) : width_(width), heigh
     wanted.cAlphaBits = 8;
     wanted.cDepthBits = 24;
     wanted.iLayerType = PFD_MAIN_PLANE;
+    // None at all when the system has no OpenGL driver for this architecture.
     const int format = ChoosePixelFormat(deviceContext, &wanted);
-    if (format == 0 || !SetPixelFormat(deviceContext, format, &wanted)) {
+    if (format == 0) {
+        fail("ChoosePixelFormat");
+    }
+    if (!SetPixelFormat(deviceContext, format, &wanted)) {
         fail("SetPixelFormat");
     }
     context_ = wglCreateContext(deviceContext);
