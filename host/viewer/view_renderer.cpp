@@ -85,12 +85,19 @@ void ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void
     const SavedBindings saved;
     const int w = width_ * supersampling_, h = height_ * supersampling_;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    // plugin-host draws into a window system's buffer, which Mesa fills with
+    // the y axis turned over; that decides the pixels on the edges of the
+    // triangles. The upper-left clip origin turns a framebuffer object's y
+    // axis over the same way, so the same frame gives the same pixels, and
+    // leaves the picture's top row at y = 0.
+    glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     prepareFrame(Camera::framingScene(width_, height_, orbit), w, h);
     draw();
+    glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     Image frame;
     frame.width = w;
     frame.height = h;
-    frame.rgba = readColourBuffer(w, h);
+    frame.rgba = readColourBuffer(w, h, true);
     picture_ = supersampling_ == 1 ? std::move(frame) : downscale(frame, supersampling_);
 
     glPushAttrib(GL_TEXTURE_BIT);

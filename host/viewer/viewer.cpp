@@ -128,11 +128,13 @@ void Viewer::drawInterface() {
     ImGui::SetNextWindowPos(ImVec2(kPanelWidth, 0));
     ImGui::SetNextWindowSize(
         ImVec2(io.DisplaySize.x - kPanelWidth, io.DisplaySize.y - kTimelineHeight));
+    // Nothing of the window's own over the picture.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::Begin("view", nullptr, fixed | ImGuiWindowFlags_NoScrollWithMouse);
     drawView();
     ImGui::End();
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
 
     ImGui::SetNextWindowPos(ImVec2(kPanelWidth, io.DisplaySize.y - kTimelineHeight));
     ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x - kPanelWidth, kTimelineHeight));
