@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -24,6 +25,14 @@ constexpr int kPanelWidth = 440, kMinWindowHeight = 600;
 // Runs plugin-viewer under an X server of its own.
 HostRun runViewer(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), PLUGIN_VIEWER_PATH);
+#ifdef VIEWER_PRELOAD
+    // The sanitizer runtime must come first unless told that it need not.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    arguments.insert(arguments.begin(),
+                     {"env", std::string("LD_PRELOAD=") + VIEWER_PRELOAD,
+                      std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") +
+                          ":verify_asan_link_order=0"});
+#endif
     return runProgram(WITH_XVFB_PATH, arguments);
 }
 
