@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -41,6 +42,25 @@ void parseSet(const std::string& rest, ScriptCommand& command) {
     command.value = parseFiniteNumber(rest.substr(space + 1), "set " + command.label);
 }
 
+// "view YAW TILT ZOOM": degrees, degrees and a factor above 0.
+void parseView(const std::string& rest, ScriptCommand& command) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < rest.size();) {
+        const auto end = std::min(rest.find_first_of(" \t", at), rest.size());
+        words.push_back(rest.substr(at, end - at));
+        at = rest.find_first_not_of(" \t", end);
+    }
+    if (words.size() != 3) {
+        throw std::runtime_error("view: '" + rest + "' is not YAW TILT ZOOM");
+    }
+    command.yawDegrees = parseFiniteNumber(words[0], "view yaw");
+    command.tiltDegrees = parseFiniteNumber(words[1], "view tilt");
+    command.zoom = parseFiniteNumber(words[2], "view zoom");
+    if (!(command.zoom > 0)) {
+        throw std::runtime_error("view: the zoom '" + words[2] + "' is not above 0");
+    }
+}
+
 std::string parsePath(const std::string& word, const std::string& rest,
                       const std::string& extension) {
     if (!endsWith(rest, extension)) {
@@ -70,6 +90,9 @@ ScriptCommand parseLine(const std::string& text) {
     } else if (word == "set") {
         command.kind = Kind::Set;
         parseSet(rest, command);
+    } else if (word == "view") {
+        command.kind = Kind::View;
+        parseView(rest, command);
     } else if (word == "shot" || word == "window-shot") {
         command.kind = word == "shot" ? Kind::Shot : Kind::WindowShot;
         command.path = parsePath(word, rest, ".png");

@@ -395,6 +395,10 @@ bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
         case Kind::Set:
             setControl(plugin_->session(), command.label, command.value, kProgram);
             return false;
+        case Kind::View:
+            orbit_ = {command.yawDegrees, command.tiltDegrees, command.zoom};
+            view_->replay(orbit_);
+            return false;
         case Kind::Restart:
             restart();
             return false;

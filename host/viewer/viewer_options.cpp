@@ -91,6 +91,8 @@ options:
                       interactively unless one of them is quit:
                         step N               advance exactly N frames
                         set LABEL VALUE      e.g. set back time 2
+                        view YAW TILT ZOOM   see the frame from there (the
+                                             host's view: view 0 20 1)
                         restart              a fresh copy of the plug-in
                         shot FILE.png        the 3-D view alone
                         window-shot FILE.png the whole window

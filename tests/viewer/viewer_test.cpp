@@ -146,6 +146,17 @@ TEST_F(ViewerTest, SetChangesTheBallFromTheNextFrameOn) {
     EXPECT_GT(differentPixels(readPng(dir_ / "11.png"), readPng(without / "11.png")), 100);
 }
 
+// A change of view draws the frame again without the plug-in: back at the
+// host's view the picture is the frame's, and the story goes on unmoved.
+TEST_F(ViewerTest, ChangingTheViewLeavesThePluginsStateAlone) {
+    playScript(dir_, "step 10\nview 30 10 2\nshot " + dir_ / "turned.png\nview -45 60 0.5\n" +
+                         "view 0 20 1\nshot " + dir_ / "10.png\nstep 1\nshot " +
+                         dir_ / "11.png\nquit\n");
+    EXPECT_GT(differentPixels(readPng(dir_ / "turned.png"), hostFrame("default", 10)), 1000);
+    EXPECT_EQ(differentPixels(readPng(dir_ / "10.png"), hostFrame("default", 10)), 0);
+    EXPECT_EQ(differentPixels(readPng(dir_ / "11.png"), hostFrame("default", 11)), 0);
+}
+
 TEST_F(ViewerTest, RestartReplaysTheStoryFromAFreshCopyOfThePlugin) {
     playScript(dir_, "shot " + dir_ / "a0.png\nstep 40\nshot " + dir_ / "a40.png\nrestart\n" +
                          "shot " + dir_ / "b0.png\nstep 40\nshot " + dir_ / "b40.png\nquit\n");
@@ -265,6 +276,14 @@ std::vector<BadInput> badInputs() {
          {"--script", script, kPlugin},
          "step 1\nstop\n",
          "line 2: stop: no recording is running"},
+        {"ViewWithoutZoom",
+         {"--script", script, kPlugin},
+         "view 10 20\n",
+         "line 1: view: '10 20' is not YAW TILT ZOOM"},
+        {"ViewZeroZoom",
+         {"--script", script, kPlugin},
+         "view 10 20 0\n",
+         "line 1: view: the zoom '0' is not above 0"},
         {"QuitWithArgument",
          {"--script", script, kPlugin},
          "quit now\n",
