@@ -5,11 +5,15 @@
 #include <GL/glext.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "colour_buffer.h"
 #include "gl_frame.h"
 
 namespace {
+
+// glClipControl, which the view draws with, came with OpenGL 4.5.
+constexpr int kClipControlVersion = 45;
 
 // Keeps the window's drawing state away from the plug-in's: what is bound
 // or set while the view is drawn is put back afterwards.
@@ -28,6 +32,14 @@ ViewRenderer::ViewRenderer(int width, int height)
       height_(height),
       supersampling_(supersamplingFor(width, height)),
       picture_(width, height) {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < kClipControlVersion) {
+        throw std::runtime_error("the window's OpenGL context has version " +
+                                 std::to_string(major) + "." + std::to_string(minor) +
+                                 "; the 3-D view needs 4.5");
+    }
     const GLsizei w = width * supersampling_, h = height * supersampling_;
     const SavedBindings saved;
     glGenRenderbuffers(1, &colour_);

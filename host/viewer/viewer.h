@@ -23,6 +23,14 @@
 // replays the frame's recorded drawing, never the plug-in.
 class Viewer {
   public:
+    static constexpr const char* kProgram = "plugin-viewer";
+    // The window: the controls panel on the left, the 3-D view to its right
+    // and the timeline under the view.
+    static constexpr float kPanelWidth = 440.0f;
+    static constexpr float kTimelineHeight = 88.0f;
+    static constexpr int kMinWindowHeight = 600;  // the panel's 19 rows and its header
+    static constexpr int kMinViewSide = 160;      // of the view's area when the window shrinks
+
     // Loads the plug-in, opens the window and starts the plug-in in it;
     // throws std::runtime_error with plugin-host's one-line errors.
     explicit Viewer(const ViewerOptions& options);
@@ -47,6 +55,8 @@ class Viewer {
     void drawTimeline();
     void handleKeys();
 
+    // DIR/STEM-FRAME.EXTENSION in the output directory the timeline names.
+    std::string outputPath(const char* stem, const char* extension) const;
     void savePicture();
     void startRecording(StagedFiles* scriptFiles, const std::string& path);
     void stopRecording();

@@ -59,6 +59,10 @@ ViewerWindow::~ViewerWindow() {
     glfwTerminate();
 }
 
+void ViewerWindow::setMinimumSize(int width, int height) {
+    glfwSetWindowSizeLimits(window_, width, height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
 bool ViewerWindow::closeRequested() const {
     return glfwWindowShouldClose(window_) != 0;
 }

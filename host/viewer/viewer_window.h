@@ -18,6 +18,9 @@ class ViewerWindow {
     ViewerWindow(const ViewerWindow&) = delete;
     ViewerWindow& operator=(const ViewerWindow&) = delete;
 
+    // The user cannot make the window smaller than this.
+    void setMinimumSize(int width, int height);
+
     bool closeRequested() const;
     void requestClose();
 
