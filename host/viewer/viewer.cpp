@@ -11,8 +11,8 @@
 
 namespace {
 
-// Playback that falls this far behind the wall clock starts again from now,
-// rather than racing to catch up.
+// Playback that falls behind the wall clock (frames that take longer to draw
+// than the rate allows) catches up by no more than this.
 constexpr double kMaxLagSeconds = 0.25;
 constexpr double kIdleWaitSeconds = 0.1;
 
@@ -116,8 +116,8 @@ void Viewer::startRecording(StagedFiles* scriptFiles, const std::string& path) {
 
 void Viewer::stopRecording() {
     std::unique_ptr<Recording> recording = std::move(recording_);
-    recording->gif->close();
     try {
+        recording->gif->close();
         const std::vector<std::string> written = recording->files.commit();
         status_ = "recorded " + (written.empty() ? recording->path : written.front());
     } catch (const std::exception& error) {

@@ -30,6 +30,7 @@ class Viewer {
     static constexpr float kTimelineHeight = 88.0f;
     static constexpr int kMinWindowHeight = 600;  // the panel's 19 rows and its header
     static constexpr int kMinViewSide = 160;      // of the view's area when the window shrinks
+    static constexpr double kDefaultRate = 32.0;  // timeline frames per second of wall-clock time
 
     // Loads the plug-in, opens the window and starts the plug-in in it;
     // throws std::runtime_error with plugin-host's one-line errors.
@@ -83,7 +84,7 @@ class Viewer {
     bool stepRequested_ = false;
     bool restartRequested_ = false;
     bool viewChanged_ = false;
-    double rate_ = 32.0;  // timeline frames per second of wall-clock time
+    double rate_ = kDefaultRate;
     double stepInput_ = 0.0;
     char outputDirectory_[256] = "out";
     std::string status_;

@@ -107,7 +107,7 @@ void Viewer::drawTimeline() {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(60);
     if (ImGui::InputDouble("frames/s", &rate_, 0, 0, "%g")) {
-        rate_ = std::isfinite(rate_) ? std::clamp(rate_, kMinRate, kMaxRate) : 32.0;
+        rate_ = std::isfinite(rate_) ? std::clamp(rate_, kMinRate, kMaxRate) : kDefaultRate;
     }
     ImGui::Text("frame %d   t = %g", plugin_->timeline().frame(), plugin_->timeline().time());
     ImGui::SameLine(200);
