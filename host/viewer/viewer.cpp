@@ -160,4 +160,6 @@ void Viewer::runInteractively() {
         stopRecording();
         std::printf("%s: %s\n", kProgram, status_.c_str());
     }
+    std::printf("%s: stopped at frame %d (t = %g)\n", kProgram, plugin_->timeline().frame(),
+                plugin_->timeline().time());
 }

@@ -135,19 +135,19 @@ void Viewer::drawTimeline() {
 
 // Keys typed into a text field stay there.
 void Viewer::handleKeys() {
-    if (ImGui::GetIO().WantTextInput) {
-        return;
-    }
-    if (ImGui::IsKeyPressed(GLFW_KEY_SPACE, false)) {
-        playing_ = !playing_;
-    }
-    if (ImGui::IsKeyPressed(GLFW_KEY_RIGHT)) {
-        stepRequested_ = true;
-    }
-    if (ImGui::IsKeyPressed(GLFW_KEY_R, false)) {
-        restartRequested_ = true;
-    }
-    if (ImGui::IsKeyPressed(GLFW_KEY_ESCAPE, false)) {
-        window_->requestClose();
+    const bool typing = ImGui::GetIO().WantTextInput;
+    for (int key : window_->takeKeyPresses()) {
+        if (typing) {
+            continue;
+        }
+        if (key == GLFW_KEY_SPACE) {
+            playing_ = !playing_;
+        } else if (key == GLFW_KEY_RIGHT) {
+            stepRequested_ = true;
+        } else if (key == GLFW_KEY_R) {
+            restartRequested_ = true;
+        } else if (key == GLFW_KEY_ESCAPE) {
+            window_->requestClose();
+        }
     }
 }

@@ -42,6 +42,9 @@ ViewerWindow::ViewerWindow(int width, int height, const std::string& title) {
     }
     glfwMakeContextCurrent(window_);
     glfwSwapInterval(1);
+    glfwSetWindowUserPointer(window_, this);
+    // Before ImGui's back-end, which passes every key on to it.
+    glfwSetKeyCallback(window_, onKey);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -61,6 +64,18 @@ ViewerWindow::~ViewerWindow() {
 
 void ViewerWindow::setMinimumSize(int width, int height) {
     glfwSetWindowSizeLimits(window_, width, height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
+
+void ViewerWindow::onKey(GLFWwindow* window, int key, int, int action, int) {
+    if (action != GLFW_RELEASE) {
+        static_cast<ViewerWindow*>(glfwGetWindowUserPointer(window))->keyPresses_.push_back(key);
+    }
+}
+
+std::vector<int> ViewerWindow::takeKeyPresses() {
+    std::vector<int> keys;
+    keys.swap(keyPresses_);
+    return keys;
 }
 
 bool ViewerWindow::closeRequested() const {

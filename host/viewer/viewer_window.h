@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image.h"
 
@@ -34,6 +35,11 @@ class ViewerWindow {
     void render();
     void present();
 
+    // The keys pressed (GLFW key codes, repeats included) since the last
+    // call, oldest first. Kept apart from ImGui's key state, which misses a
+    // key pressed and released between two frames.
+    std::vector<int> takeKeyPresses();
+
     int width() const;  // framebuffer pixels
     int height() const;
 
@@ -41,5 +47,8 @@ class ViewerWindow {
     Image capture() const;
 
   private:
+    static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+
     GLFWwindow* window_ = nullptr;
+    std::vector<int> keyPresses_;
 };

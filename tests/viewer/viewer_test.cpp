@@ -22,18 +22,40 @@ const std::string kPlugin = ZORBEL_MODULE_PATH;
 // The window: the panel's width beside the view, at least this high.
 constexpr int kPanelWidth = 440, kMinWindowHeight = 600;
 
-// Runs plugin-viewer under an X server of its own.
-HostRun runViewer(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), PLUGIN_VIEWER_PATH);
+// The command that runs plugin-viewer with the arguments.
+std::vector<std::string> viewerCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command;
 #ifdef VIEWER_PRELOAD
     // The sanitizer runtime must come first unless told that it need not.
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    arguments.insert(arguments.begin(),
-                     {"env", std::string("LD_PRELOAD=") + VIEWER_PRELOAD,
-                      std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") +
-                          ":verify_asan_link_order=0"});
+    command = {"env", std::string("LD_PRELOAD=") + VIEWER_PRELOAD,
+               std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") +
+                   ":verify_asan_link_order=0"};
 #endif
-    return runProgram(WITH_XVFB_PATH, arguments);
+    command.push_back(PLUGIN_VIEWER_PATH);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+// Runs plugin-viewer under an X server of its own.
+HostRun runViewer(const std::vector<std::string>& arguments) {
+    return runProgram(WITH_XVFB_PATH, viewerCommand(arguments));
+}
+
+// Runs plugin-viewer on the plug-in in dir, left open for send-keys to play
+// the actions on it.
+HostRun runViewerWithKeys(const TempDir& dir, const std::vector<std::string>& actions) {
+    std::string keys;
+    for (const std::string& action : actions) {
+        keys += " " + action;
+    }
+    std::vector<std::string> command = {
+        "sh", "-c",
+        "cd \"$0\" && { \"$@\" & '" + std::string(SEND_KEYS_PATH) + "'" + keys + "; wait; }",
+        dir.path()};
+    const std::vector<std::string> viewer = viewerCommand({kPlugin});
+    command.insert(command.end(), viewer.begin(), viewer.end());
+    return runProgram(WITH_XVFB_PATH, command);
 }
 
 // Writes the script into dir and plays it on the plug-in; the run must succeed.
@@ -328,6 +350,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewerBadInputTest, testing::ValuesIn(badInputs(
                          [](const testing::TestParamInfo<BadInput>& info) {
                              return std::string(info.param.name);
                          });
+
+// The keys, pressed as a person would (send-keys) on a viewer left open.
+struct KeyCase {
+    const char* name;
+    std::vector<std::string> actions;
+    int frame;             // where the timeline stopped
+    bool atLeast = false;  // frame is a lower bound (playing runs on the wall clock)
+};
+
+void PrintTo(const KeyCase& keys, std::ostream* os) {
+    *os << keys.name;
+}
+
+// In the window of the default view size: the output directory's field and
+// the "save PNG" button on the timeline's second row.
+constexpr const char* kDirectoryField = "click:1000,552";
+constexpr const char* kSaveButton = "click:759,552";
+
+class ViewerKeysTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ViewerKeysTest, ActAsTheyShould) {
+    TempDir dir;
+    const HostRun run = runViewerWithKeys(dir, GetParam().actions);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int frame = -1;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "plugin-viewer: stopped at frame %d", &frame), 1)
+        << run.out;
+    if (GetParam().atLeast) {
+        EXPECT_GE(frame, GetParam().frame);
+    } else {
+        EXPECT_EQ(frame, GetParam().frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ViewerKeysTest,
+    testing::Values(KeyCase{"RightArrowSteps", {"Right", "Right", "Right", "Escape"}, 3},
+                    KeyCase{"RRestarts", {"Right", "Right", "r", "Right", "Escape"}, 1},
+                    KeyCase{
+                        "SpacePlaysAndPauses", {"space", "sleep:600", "space", "Escape"}, 2, true},
+                    KeyCase{"KeysTypedIntoAFieldStayThere",
+                            {"Right", kDirectoryField, "r", "space", "Right", "Escape", "Escape"},
+                            1}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// What was typed into the field is the field's: the picture is saved there.
+TEST(ViewerKeysTextTest, TypedDirectoryIsWhereThePictureGoes) {
+    TempDir dir;
+    const HostRun run =
+        runViewerWithKeys(dir, {"Right", kDirectoryField, "r", "Return", kSaveButton, "Escape"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(listDirectory(dir / "outr"), std::vector<std::string>{"view-frame-0001.png"});
+}
 
 TEST(ViewerDisplayTest, WithoutADisplaySaysSoAndExits) {
     const HostRun run = runProgram("env", {"-u", "DISPLAY", PLUGIN_VIEWER_PATH, kPlugin});
