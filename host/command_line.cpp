@@ -23,27 +23,6 @@ bool parseWhole(const std::string& text, int minimum, int maximum, int& value) {
     return error == std::errc() && rest == end && value >= minimum && value <= maximum;
 }
 
-void parseSize(const std::string& text, Options& options) {
-    const auto x = text.find('x');
-    if (x == std::string::npos ||
-        !parseWhole(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, options.width) ||
-        !parseWhole(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide,
-                    options.height)) {
-        bad("--size: '" + text + "' is not WIDTHxHEIGHT with each side from " +
-            std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
-    }
-}
-
-Options::ControlSetting parseSetting(const std::string& text) {
-    // The value never holds '=', a label might.
-    const auto equals = text.rfind('=');
-    if (equals == std::string::npos || equals == 0) {
-        bad("--set: '" + text + "' is not LABEL=VALUE");
-    }
-    const std::string label = text.substr(0, equals);
-    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + label)};
-}
-
 }  // namespace
 
 double parseFiniteNumber(const std::string& text, const std::string& what) {
@@ -58,6 +37,26 @@ double parseFiniteNumber(const std::string& text, const std::string& what) {
         bad(what + ": '" + text + "' is not a finite number");
     }
     return value;
+}
+
+void parseSize(const std::string& text, const std::string& what, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos ||
+        !parseWhole(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, width) ||
+        !parseWhole(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide, height)) {
+        bad(what + ": '" + text + "' is not WIDTHxHEIGHT with each side from " +
+            std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
+    }
+}
+
+Options::ControlSetting parseSetting(const std::string& text) {
+    // The value never holds '=', a label might.
+    const auto equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0) {
+        bad("--set: '" + text + "' is not LABEL=VALUE");
+    }
+    const std::string label = text.substr(0, equals);
+    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + label)};
 }
 
 Options parseCommandLine(const std::vector<std::string>& arguments) {
@@ -124,7 +123,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--start") {
             options.start = parseFiniteNumber(takeValue(), "--start");
         } else if (argument == "--size") {
-            parseSize(takeValue(), options);
+            parseSize(takeValue(), "--size", options.width, options.height);
         } else if (argument == "--out") {
             options.outDir = takeValue();
             if (options.outDir.empty()) {

@@ -37,3 +37,10 @@ std::string usage();
 
 // A finite number in the whole of text, or std::runtime_error naming what.
 double parseFiniteNumber(const std::string& text, const std::string& what);
+
+// WIDTHxHEIGHT, each side from Options::kMinSide to FrameRenderer::kMaxSide,
+// or std::runtime_error naming what.
+void parseSize(const std::string& text, const std::string& what, int& width, int& height);
+
+// LABEL=VALUE, or std::runtime_error.
+Options::ControlSetting parseSetting(const std::string& text);

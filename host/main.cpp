@@ -5,7 +5,6 @@
 #include <float.h>
 #endif
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,12 +15,14 @@
 #include "boundary_trace.h"
 #include "command_line.h"
 #include "contact_sheet.h"
+#include "control_settings.h"
 #include "frame_renderer.h"
 #include "gif_writer.h"
 #include "host_session.h"
 #include "output_files.h"
 #include "plugin_library.h"
 #include "png_writer.h"
+#include "timeline.h"
 #include "traced_calls.h"
 
 namespace {
@@ -38,35 +39,6 @@ std::string frameFileName(int frame) {
     return name;
 }
 
-void applySettings(HostSession& session, const std::vector<Options::ControlSetting>& settings) {
-    for (const auto& setting : settings) {
-        const Control& control = session.setByLabel(setting.label, setting.value);
-        // A host passes such a value on; the user should still know.
-        if (!control.inRange(setting.value)) {
-            std::fprintf(stderr,
-                         "plugin-host: warning: control '%s' set to %g, outside its range %g to "
-                         "%g; passing it on\n",
-                         control.label.c_str(), setting.value, control.minimum, control.maximum);
-        }
-    }
-}
-
-void listControls(const HostSession& session) {
-    int labelWidth = 5;
-    for (const Control& control : session.controls()) {
-        labelWidth = std::max(labelWidth, static_cast<int>(control.label.size()));
-    }
-    std::printf("model '%s', %zu controls:\n", session.modelName().c_str(),
-                session.controls().size());
-    std::printf("%4s  %-*s  %10s  %10s  %10s  %10s\n", "id", labelWidth, "label", "minimum",
-                "maximum", "step", "default");
-    for (const Control& control : session.controls()) {
-        std::printf("%4d  %-*s  %10g  %10g  %10g  %10g\n", control.id, labelWidth,
-                    control.label.c_str(), control.minimum, control.maximum, control.step,
-                    control.defaultValue);
-    }
-}
-
 // Plays every frame into the staged files: the GIF and any frame PNGs as they
 // come, the contact sheet once its frames are all in.
 void render(const Options& options, FrameRenderer& renderer, HostSession& session,
@@ -80,9 +52,10 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
     if (!terminal) {
         std::fprintf(stderr, "plugin-host: rendering %d frames\n", options.frames);
     }
-    for (int frame = 0; frame < options.frames; ++frame) {
-        // From the start each time, so long runs collect no rounding drift.
-        const double time = options.start + frame * options.step;
+    for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
+         timeline.advance()) {
+        const int frame = timeline.frame();
+        const double time = timeline.time();
         const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
         gif.addFrame(picture);
         if (options.pngFrames) {
@@ -148,9 +121,9 @@ int run(const Options& options) {
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }
-    applySettings(session, options.settings);
+    applySettings(session, options.settings, "plugin-host");
     if (options.listControls) {
-        listControls(session);
+        printControls(session.modelName(), session.controls());
         if (trace) {
             trace->finish();
         }
