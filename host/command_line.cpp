@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void bad(const std::string& message) {
-    throw std::runtime_error(message + " (see --help)");
+    badCommandLine(message);
 }
 
 // from_chars takes no leading '+', which people do write.
@@ -59,90 +59,110 @@ Options::ControlSetting parseSetting(const std::string& text) {
     return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + label)};
 }
 
-Options parseCommandLine(const std::vector<std::string>& arguments) {
-    Options options;
+void badCommandLine(const std::string& message) {
+    throw std::runtime_error(message + " (see --help)");
+}
+
+OptionArgument::OptionArgument(const std::vector<std::string>& arguments, std::size_t& index)
+    : arguments_(arguments), index_(index), name_(arguments[index]) {
+    if (const auto equals = name_.find('='); equals != std::string::npos) {
+        value_ = name_.substr(equals + 1);
+        name_.resize(equals);
+        hasValue_ = true;
+    }
+}
+
+const std::string& OptionArgument::value() {
+    if (!hasValue_) {
+        if (index_ + 1 >= arguments_.size()) {
+            bad("option " + name_ + " needs a value");
+        }
+        value_ = arguments_[++index_];
+        hasValue_ = true;
+    }
+    return value_;
+}
+
+void OptionArgument::noValue() const {
+    if (hasValue_) {
+        bad("option " + name_ + " takes no value");
+    }
+}
+
+void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
+                     const std::function<bool(OptionArgument&)>& onOption) {
     bool pluginGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string argument = arguments[i];
+        const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (pluginGiven) {
-                bad("more than one plug-in file given: '" + options.pluginPath + "' and '" +
-                    argument + "'");
+                bad("more than one plug-in file given: '" + pluginPath + "' and '" + argument +
+                    "'");
             }
-            options.pluginPath = argument;
+            pluginPath = argument;
             pluginGiven = true;
-            continue;
-        }
-        if (argument == "--") {
+        } else if (argument == "--") {
             optionsEnded = true;
-            continue;
-        }
-        // Both "--frames 10" and "--frames=10".
-        std::string value;
-        bool hasValue = false;
-        if (const auto equals = argument.find('='); equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-            argument.resize(equals);
-            hasValue = true;
-        }
-        const auto takeValue = [&]() -> const std::string& {
-            if (!hasValue) {
-                if (i + 1 >= arguments.size()) {
-                    bad("option " + argument + " needs a value");
-                }
-                value = arguments[++i];
+        } else {
+            OptionArgument option(arguments, i);
+            if (!onOption(option)) {
+                return;
             }
-            return value;
-        };
-        const auto noValue = [&] {
-            if (hasValue) {
-                bad("option " + argument + " takes no value");
-            }
-        };
+        }
+    }
+    if (!pluginGiven) {
+        bad("no plug-in file given");
+    }
+}
 
+Options parseCommandLine(const std::vector<std::string>& arguments) {
+    Options options;
+    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+        const std::string& argument = option.name();
         if (argument == "--help" || argument == "-h") {
             options.help = true;
-            return options;
+            return false;
         } else if (argument == "--list-controls") {
-            noValue();
+            option.noValue();
             options.listControls = true;
         } else if (argument == "--no-render") {
-            noValue();
+            option.noValue();
             options.noRender = true;
         } else if (argument == "--png-frames") {
-            noValue();
+            option.noValue();
             options.pngFrames = true;
         } else if (argument == "--frames") {
-            if (!parseWhole(takeValue(), 1, Options::kMaxFrames, options.frames)) {
-                bad("--frames: '" + value + "' is not a whole number from 1 to " +
+            if (!parseWhole(option.value(), 1, Options::kMaxFrames, options.frames)) {
+                bad("--frames: '" + option.value() + "' is not a whole number from 1 to " +
                     std::to_string(Options::kMaxFrames));
             }
         } else if (argument == "--step") {
-            options.step = parseFiniteNumber(takeValue(), "--step");
+            options.step = parseFiniteNumber(option.value(), "--step");
         } else if (argument == "--start") {
-            options.start = parseFiniteNumber(takeValue(), "--start");
+            options.start = parseFiniteNumber(option.value(), "--start");
         } else if (argument == "--size") {
-            parseSize(takeValue(), "--size", options.width, options.height);
+            parseSize(option.value(), "--size", options.width, options.height);
         } else if (argument == "--out") {
-            options.outDir = takeValue();
+            options.outDir = option.value();
             if (options.outDir.empty()) {
                 bad("--out: the directory name is empty");
             }
         } else if (argument == "--trace" || argument == "--replay") {
             std::string& path = argument == "--trace" ? options.tracePath : options.replayPath;
-            path = takeValue();
+            path = option.value();
             if (path.empty()) {
                 bad(argument + ": the file name is empty");
             }
         } else if (argument == "--set") {
-            options.settings.push_back(parseSetting(takeValue()));
+            options.settings.push_back(parseSetting(option.value()));
         } else {
             bad("unknown option '" + argument + "'");
         }
-    }
-    if (!pluginGiven) {
-        bad("no plug-in file given");
+        return true;
+    });
+    if (options.help) {
+        return options;
     }
     if (!options.replayPath.empty() && options.tracePath.empty()) {
         bad("--replay needs --trace: the replayed run's trace is what it is for");

@@ -93,8 +93,9 @@ void report(const Options& options, const HostSession& session, const OutputFile
 // The frames with every input of the plug-in from the replayed trace and
 // its calls going nowhere: all it does is in the trace.
 void playWithoutRendering(const Options& options, HostSession& session) {
-    for (int frame = 0; frame < options.frames; ++frame) {
-        session.drawFrame(options.start + frame * options.step, frame);
+    for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
+         timeline.advance()) {
+        session.drawFrame(timeline.time(), timeline.frame());
     }
 }
 
@@ -108,7 +109,7 @@ int run(const Options& options) {
     if (options.noRender) {
         callNothing();
         HostSession session(trace->wrap(plugin.entry()));
-        applySettings(session, options.settings);
+        applySettings(session, options.settings, "plugin-host");
         playWithoutRendering(options, session);
         trace->finish();
         std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",

@@ -1,78 +1,31 @@
 #include "viewer_options.h"
 
-#include <stdexcept>
-
-namespace {
-
-[[noreturn]] void bad(const std::string& message) {
-    throw std::runtime_error(message + " (see --help)");
-}
-
-}  // namespace
-
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;
-    bool pluginGiven = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (pluginGiven) {
-                bad("more than one plug-in file given: '" + options.pluginPath + "' and '" +
-                    argument + "'");
-            }
-            options.pluginPath = argument;
-            pluginGiven = true;
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // Both "--step 0.1" and "--step=0.1".
-        std::string value;
-        bool hasValue = false;
-        if (const auto equals = argument.find('='); equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-            argument.resize(equals);
-            hasValue = true;
-        }
-        const auto takeValue = [&]() -> const std::string& {
-            if (!hasValue) {
-                if (i + 1 >= arguments.size()) {
-                    bad("option " + argument + " needs a value");
-                }
-                value = arguments[++i];
-            }
-            return value;
-        };
-
+    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+        const std::string& argument = option.name();
         if (argument == "--help" || argument == "-h") {
             options.help = true;
-            return options;
+            return false;
         } else if (argument == "--list-controls") {
-            if (hasValue) {
-                bad("option " + argument + " takes no value");
-            }
+            option.noValue();
             options.listControls = true;
         } else if (argument == "--view-size") {
-            parseSize(takeValue(), "--view-size", options.viewWidth, options.viewHeight);
+            parseSize(option.value(), "--view-size", options.viewWidth, options.viewHeight);
         } else if (argument == "--step") {
-            options.step = parseFiniteNumber(takeValue(), "--step");
+            options.step = parseFiniteNumber(option.value(), "--step");
         } else if (argument == "--set") {
-            options.settings.push_back(parseSetting(takeValue()));
+            options.settings.push_back(parseSetting(option.value()));
         } else if (argument == "--script") {
-            options.scriptPath = takeValue();
+            options.scriptPath = option.value();
             if (options.scriptPath.empty()) {
-                bad("--script: the file name is empty");
+                badCommandLine("--script: the file name is empty");
             }
         } else {
-            bad("unknown option '" + argument + "'");
+            badCommandLine("unknown option '" + argument + "'");
         }
-    }
-    if (!pluginGiven) {
-        bad("no plug-in file given");
-    }
+        return true;
+    });
     return options;
 }
 
