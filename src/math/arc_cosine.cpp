@@ -31,13 +31,16 @@ struct ArcSineSeries {
 
 #include "math/arc_sine_table.inc"
 
-// The quick evaluation's tables. For |x| < 0.5, acos(c + h) in Taylor series
-// about every multiple c of 1/512, to the 6th power. For |x| >= 0.5,
-// acos(1 - z) = sqrt(2 z) F(z), and F, analytic up to z = 2, in Taylor series
-// about every multiple d of 1/1024 in [0, 0.5], to the 5th power.
-constexpr int kCentralRows = 513;  // c = -1/2 to 1/2
-constexpr int kCentralHigher = 5;  // the coefficients of h^2 to h^6
-constexpr int kFoldRows = 513;     // d = 0 to 1/2
+// The quick evaluation's tables. For |x| < 0.75, acos(c + h) in Taylor series
+// about every multiple c of 1/512, to the 7th power: no square root where a
+// frame's corner angles lie (cosines up to 0.75 are angles down to 41
+// degrees). For |x| >= 0.75, acos(1 - z) = sqrt(2 z) F(z), and F, analytic up
+// to z = 2, in Taylor series about every multiple d of 1/1024 in [0, 0.25],
+// to the 5th power.
+constexpr double kCentralLimit = 0.75;
+constexpr int kCentralRows = 769;  // c = -3/4 to 3/4
+constexpr int kCentralHigher = 6;  // the coefficients of h^2 to h^7
+constexpr int kFoldRows = 257;     // d = 0 to 1/4
 constexpr int kFoldHigher = 5;     // the coefficients of g to g^5
 
 struct CentralSeries {
@@ -48,10 +51,9 @@ struct CentralSeries {
     double higher[kCentralHigher];
 };
 
-struct FoldSeries {
-    double valueHead;  // F(d) = valueHead + valueRest + valueLow, the head 26 bits
-    double valueRest;
-    double valueLow;
+struct alignas(64) FoldSeries {  // a row to a cache line
+    double valueHead;            // F(d) = valueHead + valueRest within 2^-79,
+    double valueRest;            // the head 26 bits
     double higher[kFoldHigher];
 };
 
@@ -87,19 +89,26 @@ DoubleDouble accurateArcSine(DoubleDouble y) {
     return sum;
 }
 
-// Adding these to a number of at most 1/2 rounds it to a multiple of 2^-9,
+// Adding these to a number of at most 3/4 rounds it to a multiple of 2^-9,
 // 2^-37 and 2^-10 respectively: 1.5 times the power of two whose unit in the
 // last place that is. The sum's low bits then count the multiples.
 constexpr double kCentralGrid = 0x1.8p43;
 constexpr double kSlopeGrid = 0x1.8p15;
 constexpr double kFoldGrid = 0x1.8p42;
 
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+// a, negated where sign is kSignBit (a sign bit of its own is flipped).
+double withSign(double a, std::uint64_t sign) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) ^ sign);
+}
+
 // The multiple of the grid's unit that x rounded to in x + grid.
 std::int64_t gridSteps(double sum, double grid) {
     return std::bit_cast<std::int64_t>(sum) - std::bit_cast<std::int64_t>(grid);
 }
 
-// acos x for |x| < 0.5, within 2^-68.7 of itself: acos(c) + slope h exactly
+// acos x for |x| < 0.75, within 2^-68.3 of itself: acos(c) + slope h exactly
 // but for 2^-88, the higher terms in double. c is x rounded to a multiple of
 // 1/512, so h = x - c is exact and |h| <= 2^-10; hHead, x rounded to a
 // multiple of 2^-37, less c, has at most 27 bits, so slopeHead hHead is exact.
@@ -115,11 +124,11 @@ DoubleDouble centralArcCosine(double x) {
     const double linearRest = row.slopeHead * hTail + row.slopeTail * h;
     const double* b = row.higher;
     const double h2 = h * h;
-    const double higher = (b[0] + b[1] * h) + h2 * ((b[2] + b[3] * h) + h2 * b[4]);
+    const double higher = (b[0] + b[1] * h) + h2 * ((b[2] + b[3] * h) + h2 * (b[4] + b[5] * h));
     return {linear.hi, (linear.lo + (row.valueLow + linearRest)) + h2 * higher};
 }
 
-// acos x for 0.5 <= |x| <= 1, within 2^-64.9 of itself: sqrt(2 z) F(z) with
+// acos x for 0.75 <= |x| <= 1, within 2^-65.1 of itself: sqrt(2 z) F(z) with
 // z = 1 - |x|, or pi minus that for x < 0. The series of F runs alongside the
 // square root, not after it. The root r is carried with its correction
 // (2 z - r^2) / (2 r) (the remainder is exact), taken as the remainder times
@@ -146,14 +155,17 @@ DoubleDouble foldArcCosine(double x) {
     const double correction = remainder * ((root * inverse) * (row.valueHead + phi));
 
     const double head = row.valueHead * r.head;  // exact
-    const double rest = (row.valueHead * r.tail + row.valueRest * root) + row.valueLow * root;
+    const double rest = row.valueHead * r.tail + row.valueRest * root;
     const double middle = phi * root + rest;
-    const bool negative = x < 0.0;
-    const double sign = negative ? -1.0 : 1.0;
-    const DoubleDouble base = negative ? kPi : DoubleDouble{};
-    const DoubleDouble top = fastTwoSum(base.hi, sign * head);
-    const DoubleDouble total = fastTwoSum(top.hi, sign * middle);
-    return {total.hi, (total.lo + (top.lo + base.lo)) + sign * correction};
+    // For x < 0, pi minus all that: chosen with x's sign bit, not a branch,
+    // as a frame's arguments come with either sign.
+    const std::uint64_t sign = std::bit_cast<std::uint64_t>(x) & kSignBit;
+    const std::uint64_t negative = 0 - (sign >> 63);
+    const double baseHi = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kPi.hi) & negative);
+    const double baseLo = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kPi.lo) & negative);
+    const DoubleDouble top = fastTwoSum(baseHi, withSign(head, sign));
+    const DoubleDouble total = fastTwoSum(top.hi, withSign(middle, sign));
+    return {total.hi, (total.lo + (top.lo + baseLo)) + withSign(correction, sign)};
 }
 
 // sqrt(z) for z >= 0 as a double-double: the rounded root plus the exact
@@ -194,7 +206,8 @@ double arcCosine(double x) {
     // margin of 8) cannot reach a point half way between two doubles, its
     // rounding is the exact value's; otherwise (about one argument in 700)
     // the accurate value decides.
-    const DoubleDouble quick = std::fabs(x) < 0.5 ? centralArcCosine(x) : foldArcCosine(x);
+    const DoubleDouble quick =
+        std::fabs(x) < kCentralLimit ? centralArcCosine(x) : foldArcCosine(x);
     const double bound = 0x1.0p-63 * quick.hi;
     const double above = quick.hi + (quick.lo + bound);
     const double below = quick.hi + (quick.lo - bound);
