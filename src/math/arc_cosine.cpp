@@ -108,8 +108,9 @@ std::int64_t gridSteps(double sum, double grid) {
     return std::bit_cast<std::int64_t>(sum) - std::bit_cast<std::int64_t>(grid);
 }
 
-// acos x for |x| < 0.75, within 2^-68.3 of itself: acos(c) + slope h exactly
-// but for 2^-88, the higher terms in double. c is x rounded to a multiple of
+// acos x for |x| < 0.75, within 2^-68.8 of itself (scripts/arc_sine_table.py
+// adds the bound up): acos(c) + slope h exactly but for 2^-86, the higher
+// terms in double. c is x rounded to a multiple of
 // 1/512, so h = x - c is exact and |h| <= 2^-10; hHead, x rounded to a
 // multiple of 2^-37, less c, has at most 27 bits, so slopeHead hHead is exact.
 DoubleDouble centralArcCosine(double x) {
@@ -128,11 +129,11 @@ DoubleDouble centralArcCosine(double x) {
     return {linear.hi, (linear.lo + (row.valueLow + linearRest)) + h2 * higher};
 }
 
-// acos x for 0.75 <= |x| <= 1, within 2^-65.1 of itself: sqrt(2 z) F(z) with
+// acos x for 0.75 <= |x| <= 1, within 2^-65.0 of itself: sqrt(2 z) F(z) with
 // z = 1 - |x|, or pi minus that for x < 0. The series of F runs alongside the
 // square root, not after it. The root r is carried with its correction
 // (2 z - r^2) / (2 r) (the remainder is exact), taken as the remainder times
-// r / (2 * 2 z); the head of F(d) times r is exact.
+// r / (2 * 2 z); the 26-bit head of F(d) times either half of r is exact.
 DoubleDouble foldArcCosine(double x) {
     const double z = 1.0 - std::fabs(x);  // exact
     const double twiceZ = z + z;
@@ -181,7 +182,7 @@ DoubleDouble squareRoot(double z) {
 }
 
 // acos x for x in [-1, 1] from the accurate arc sine, rounded once. Rare
-// (about one argument in 700): kept out of line, off the quick path.
+// (about one argument in 750): kept out of line, off the quick path.
 [[gnu::noinline, gnu::cold]] double accurateArcCosine(double x) {
     const double magnitude = std::fabs(x);
     if (magnitude < 0.5) {
@@ -202,10 +203,10 @@ double arcCosine(double x) {
     if (!(std::fabs(x) <= 1.0)) {
         return std::isnan(x) ? x + x : std::numeric_limits<double>::quiet_NaN();
     }
-    // Ziv's rounding test: when the quick value's error bound (2^-63, with a
-    // margin of 8) cannot reach a point half way between two doubles, its
-    // rounding is the exact value's; otherwise (about one argument in 700)
-    // the accurate value decides.
+    // Ziv's rounding test: when the quick value's error bound (2^-63; the
+    // quick evaluations are within 2^-68.8 and 2^-65.0) cannot reach a point
+    // half way between two doubles, its rounding is the exact value's;
+    // otherwise (about one argument in 750) the accurate value decides.
     const DoubleDouble quick =
         std::fabs(x) < kCentralLimit ? centralArcCosine(x) : foldArcCosine(x);
     const double bound = 0x1.0p-63 * quick.hi;
