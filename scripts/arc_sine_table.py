@@ -183,11 +183,11 @@ def quick_tables():
         # the roundings of the series' terms, of the rest (the head times the
         # root's tail, the rest of F(d) times the root: 2^-25 at most, 3
         # roundings), the rest of F(d) itself and the root's correction
-        # (2^-53 F, relative error 2^-26 and a few roundings) together 2^-77,
-        # and the sums after.
+        # (2^-53 F: relative error 2^-26 and a few roundings, and its
+        # remainder within 2^-77 r^2) together 2^-76, and the sums after.
         terms = [abs(f[n]) * g**n for n in range(1, FOLD_DEGREE + 1)]
         rounding = UNIT * (1 + UNIT * 16) * sum(w * t for w, t in zip(FOLD_ROUNDINGS, terms))
-        rounding += 3 * UNIT * mpmath.mpf(2) ** -25 + mpmath.mpf(2) ** -77 + mpmath.mpf(2) ** -100
+        rounding += 3 * UNIT * mpmath.mpf(2) ** -25 + mpmath.mpf(2) ** -76 + mpmath.mpf(2) ** -100
         fold["bound"] = max(fold["bound"], (tail + rounding) * (1 + 4 * UNIT))
 
     lines = [

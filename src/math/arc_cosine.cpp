@@ -96,13 +96,6 @@ constexpr double kCentralGrid = 0x1.8p43;
 constexpr double kSlopeGrid = 0x1.8p15;
 constexpr double kFoldGrid = 0x1.8p42;
 
-constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-
-// a, negated where sign is kSignBit (a sign bit of its own is flipped).
-double withSign(double a, std::uint64_t sign) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) ^ sign);
-}
-
 // The multiple of the grid's unit that x rounded to in x + grid.
 std::int64_t gridSteps(double sum, double grid) {
     return std::bit_cast<std::int64_t>(sum) - std::bit_cast<std::int64_t>(grid);
@@ -132,8 +125,8 @@ DoubleDouble centralArcCosine(double x) {
 // acos x for 0.75 <= |x| <= 1, within 2^-65.0 of itself: sqrt(2 z) F(z) with
 // z = 1 - |x|, or pi minus that for x < 0. The series of F runs alongside the
 // square root, not after it. The root r is carried with its correction
-// (2 z - r^2) / (2 r) (the remainder is exact), taken as the remainder times
-// r / (2 * 2 z); the 26-bit head of F(d) times either half of r is exact.
+// (2 z - r^2) / (2 r), taken as the remainder times r / (2 * 2 z); the 26-bit
+// head of F(d) times either half of r is exact.
 DoubleDouble foldArcCosine(double x) {
     const double z = 1.0 - std::fabs(x);  // exact
     const double twiceZ = z + z;
@@ -149,24 +142,24 @@ DoubleDouble foldArcCosine(double x) {
     const double phi = f[0] * g + g2 * ((f[1] + f[2] * g) + g2 * (f[3] + f[4] * g));
 
     const Halves r = veltkampSplit(root);
-    const double square = root * root;
-    const double squareError =
-        ((r.head * r.head - square) + 2.0 * r.head * r.tail) + r.tail * r.tail;
-    const double remainder = (twiceZ - square) - squareError;  // exact
+    // 2 z - r^2 = (2 z - head^2) - tail (r + head): the first difference is
+    // exact, the second carries an error of at most 2^-76 r^2, far below the
+    // remainder's 2^-52 r^2 that the correction needs to 2^-13 only.
+    const double remainder = (twiceZ - r.head * r.head) - r.tail * (root + r.head);
     const double correction = remainder * ((root * inverse) * (row.valueHead + phi));
 
     const double head = row.valueHead * r.head;  // exact
     const double rest = row.valueHead * r.tail + row.valueRest * root;
     const double middle = phi * root + rest;
-    // For x < 0, pi minus all that: chosen with x's sign bit, not a branch,
-    // as a frame's arguments come with either sign.
-    const std::uint64_t sign = std::bit_cast<std::uint64_t>(x) & kSignBit;
-    const std::uint64_t negative = 0 - (sign >> 63);
-    const double baseHi = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kPi.hi) & negative);
-    const double baseLo = std::bit_cast<double>(std::bit_cast<std::uint64_t>(kPi.lo) & negative);
-    const DoubleDouble top = fastTwoSum(baseHi, withSign(head, sign));
-    const DoubleDouble total = fastTwoSum(top.hi, withSign(middle, sign));
-    return {total.hi, (total.lo + (top.lo + baseLo)) + withSign(correction, sign)};
+    const DoubleDouble total = fastTwoSum(head, middle);
+    const double lo = total.lo + correction;
+    if (x < 0.0) {
+        // pi minus all that: a branch the positive cosines, by far the more
+        // common here, do not wait for.
+        const DoubleDouble top = fastTwoSum(kPi.hi, -total.hi);
+        return {top.hi, (top.lo + kPi.lo) - lo};
+    }
+    return {total.hi, lo};
 }
 
 // sqrt(z) for z >= 0 as a double-double: the rounded root plus the exact
