@@ -23,18 +23,26 @@ constexpr DoubleDouble fastTwoSum(double a, double b) {
     return {s, b - (s - a)};
 }
 
-// a * b exactly, unless the product underflows (Dekker's product, with
-// Veltkamp's split of each factor into two 26-bit halves).
-constexpr DoubleDouble twoProduct(double a, double b) {
+// a as head + tail, each of at most 26 significant bits (Veltkamp's split), so
+// that the product of two heads, or of a head and a tail, is exact.
+struct Halves {
+    double head;
+    double tail;
+};
+
+constexpr Halves veltkampSplit(double a) {
     constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double ca = kSplitter * a;
-    const double aHi = ca - (ca - a);
-    const double aLo = a - aHi;
-    const double cb = kSplitter * b;
-    const double bHi = cb - (cb - b);
-    const double bLo = b - bHi;
+    const double c = kSplitter * a;
+    const double head = c - (c - a);
+    return {head, a - head};
+}
+
+// a * b exactly, unless the product underflows (Dekker's product).
+constexpr DoubleDouble twoProduct(double a, double b) {
+    const Halves x = veltkampSplit(a);
+    const Halves y = veltkampSplit(b);
     const double p = a * b;
-    return {p, ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo};
+    return {p, ((x.head * y.head - p) + x.head * y.tail + x.tail * y.head) + x.tail * y.tail};
 }
 
 constexpr DoubleDouble operator-(DoubleDouble a) {
