@@ -4,17 +4,21 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "bench_host.h"
 #include "bench_suites.h"
 #include "counting_allocator.h"
 #include "frame_allocations.h"
+#include "math/arc_cosine.h"
 #include "math/mat4.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
+#include "split_mix.h"
 #include "story.h"
 
 namespace {
@@ -131,6 +135,57 @@ void wallMatrixInverse(benchmark::State& state) {
     }
 }
 
+// One arc cosine of a corner cosine as the ball's triangles have them, ours
+// against the C library's, which the corner angles used before.
+template <double (*ArcCosine)(double)>
+void arcCosineOfCornerCosine(benchmark::State& state) {
+    double cosine = 0.4472135954999579;  // the centre triangles' wide corner
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cosine);
+        double angle = ArcCosine(cosine);
+        benchmark::DoNotOptimize(angle);
+    }
+}
+
+double libraryArcCosine(double x) {
+    return std::acos(x);
+}
+
+// As many arc cosines as a rigidity-on frame takes at most, of cosines spread
+// as a frame's are: corner and rest angles between 0.5 and 2.6 radians, or,
+// to reach the square-root path and its branches too, uniform over [-1, 1].
+// The calls are independent, so they may overlap as they do in a frame.
+constexpr int kFrameArcCosines = 150;
+
+enum class Spread { Corners, Uniform };
+
+std::array<double, kFrameArcCosines> spreadCosines(Spread spread) {
+    SplitMix random{spread == Spread::Corners ? 0x5eedULL : 0xfeedULL};
+    std::array<double, kFrameArcCosines> cosines{};
+    for (double& c : cosines) {
+        c = spread == Spread::Corners ? std::cos(0.5 + 2.1 * random.unit())
+                                      : 2.0 * random.unit() - 1.0;
+    }
+    return cosines;
+}
+
+template <double (*ArcCosine)(double)>
+void arcCosineThroughput(benchmark::State& state, Spread spread) {
+    const std::array<double, kFrameArcCosines> cosines = spreadCosines(spread);
+    std::array<double, kFrameArcCosines> angles{};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cosines.data());
+        for (int i = 0; i < kFrameArcCosines; ++i) {
+            angles[i] = ArcCosine(cosines[i]);
+        }
+        benchmark::DoNotOptimize(angles.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_call"] =
+        benchmark::Counter(kFrameArcCosines, benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 void registerFrameBenchmarks() {
@@ -152,4 +207,13 @@ void registerFrameBenchmarks() {
     }
     benchmark::RegisterBenchmark("InsideWallBox", wallTest);
     benchmark::RegisterBenchmark("Mat4Inverse/wall_matrix", wallMatrixInverse);
+    benchmark::RegisterBenchmark("ArcCosine/arcCosine", arcCosineOfCornerCosine<arcCosine>);
+    benchmark::RegisterBenchmark("ArcCosine/std_acos", arcCosineOfCornerCosine<libraryArcCosine>);
+    for (Spread spread : {Spread::Corners, Spread::Uniform}) {
+        const std::string suffix = spread == Spread::Corners ? "/150_corners" : "/150_uniform";
+        benchmark::RegisterBenchmark(("ArcCosine/arcCosine" + suffix).c_str(),
+                                     arcCosineThroughput<arcCosine>, spread);
+        benchmark::RegisterBenchmark(("ArcCosine/std_acos" + suffix).c_str(),
+                                     arcCosineThroughput<libraryArcCosine>, spread);
+    }
 }

@@ -13,9 +13,6 @@ using Matrix = std::array<double, 16>;  // column-major: row r, column c at 4c +
 // below for the floor it is pressed toward.
 constexpr double kCentreX = -2.0, kCentreY = 0.5, kCentreZ = -20.0;
 constexpr double kHalfWidth = 6.5, kHalfHeight = 2.5;
-// Looking down at the scene by this much shows the top of a ball pressed
-// flat, which from straight ahead would be seen edge on.
-constexpr double kTiltDegrees = 20.0;
 constexpr double kDistance = 20.0;  // from the camera to the scene's centre
 constexpr double kNear = 1.0, kFar = 100.0;
 constexpr double kPi = 3.14159265358979323846;
@@ -42,6 +39,12 @@ Matrix tilt(double degrees) {
     return {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
 }
 
+// Turning the scene about y carries the camera round it.
+Matrix yaw(double degrees) {
+    const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
+    return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+}
+
 // As glFrustum builds it.
 Matrix frustum(double left, double right, double bottom, double top, double zNear, double zFar) {
     Matrix m{};
@@ -57,19 +60,20 @@ Matrix frustum(double left, double right, double bottom, double top, double zNea
 
 }  // namespace
 
-Camera Camera::framingScene(int width, int height) {
+Camera Camera::framingScene(int width, int height, const Orbit& orbit) {
     // Widen whichever extent the picture's aspect leaves room for.
     const double aspect = static_cast<double>(width) / height;
-    double halfWidth = kHalfWidth, halfHeight = kHalfHeight;
+    double halfWidth = kHalfWidth / orbit.zoom, halfHeight = kHalfHeight / orbit.zoom;
     if (halfWidth / halfHeight < aspect) {
         halfWidth = halfHeight * aspect;
     } else {
         halfHeight = halfWidth / aspect;
     }
     const double toNear = kNear / kDistance;
-    const Matrix view =
-        multiply(translation(0, 0, -kDistance),
-                 multiply(tilt(kTiltDegrees), translation(-kCentreX, -kCentreY, -kCentreZ)));
+    const Matrix view = multiply(
+        translation(0, 0, -kDistance),
+        multiply(tilt(orbit.tiltDegrees),
+                 multiply(yaw(orbit.yawDegrees), translation(-kCentreX, -kCentreY, -kCentreZ))));
     Camera camera;
     camera.matrix = multiply(frustum(-halfWidth * toNear, halfWidth * toNear, -halfHeight * toNear,
                                      halfHeight * toNear, kNear, kFar),

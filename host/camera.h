@@ -9,12 +9,21 @@
 // puts its light; only the point of view changes, which diffuse lighting does
 // not depend on.
 struct Camera {
+    // Where the camera stands around the scene's centre. The defaults are
+    // the host's own view; the viewer's mouse moves them.
+    struct Orbit {
+        double yawDegrees = 0.0;    // turn about the vertical through the centre
+        double tiltDegrees = 20.0;  // looking down at the scene by this much
+        double zoom = 1.0;          // above 1 the scene is shown larger
+    };
+
     std::array<double, 16> matrix{};  // projection x view, column-major as OpenGL takes it
 
     // Frames the plug-in's default scene, the ball near the eye-space point
     // (2, 0.85, -20) and the block sliding in from x = -7 at the same depth,
-    // in a picture of the given aspect.
-    static Camera framingScene(int width, int height);
+    // in a picture of the given aspect, seen from orbit.
+    static Camera framingScene(int width, int height, const Orbit& orbit);
+    static Camera framingScene(int width, int height) { return framingScene(width, height, {}); }
 
     // Loads the matrix into GL_PROJECTION.
     void load() const;

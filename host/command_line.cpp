@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void bad(const std::string& message) {
-    throw std::runtime_error(message + " (see --help)");
+    badCommandLine(message);
 }
 
 // from_chars takes no leading '+', which people do write.
@@ -21,27 +21,6 @@ bool parseWhole(const std::string& text, int minimum, int maximum, int& value) {
     const char* end = text.data() + text.size();
     auto [rest, error] = std::from_chars(skipPlus(text), end, value);
     return error == std::errc() && rest == end && value >= minimum && value <= maximum;
-}
-
-void parseSize(const std::string& text, Options& options) {
-    const auto x = text.find('x');
-    if (x == std::string::npos ||
-        !parseWhole(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, options.width) ||
-        !parseWhole(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide,
-                    options.height)) {
-        bad("--size: '" + text + "' is not WIDTHxHEIGHT with each side from " +
-            std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
-    }
-}
-
-Options::ControlSetting parseSetting(const std::string& text) {
-    // The value never holds '=', a label might.
-    const auto equals = text.rfind('=');
-    if (equals == std::string::npos || equals == 0) {
-        bad("--set: '" + text + "' is not LABEL=VALUE");
-    }
-    const std::string label = text.substr(0, equals);
-    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + label)};
 }
 
 }  // namespace
@@ -60,81 +39,137 @@ double parseFiniteNumber(const std::string& text, const std::string& what) {
     return value;
 }
 
-Options parseCommandLine(const std::vector<std::string>& arguments) {
-    Options options;
+void parseSize(const std::string& text, const std::string& what, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos ||
+        !parseWhole(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, width) ||
+        !parseWhole(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide, height)) {
+        bad(what + ": '" + text + "' is not WIDTHxHEIGHT with each side from " +
+            std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
+    }
+}
+
+Options::ControlSetting parseSetting(const std::string& text) {
+    // The value never holds '=', a label might.
+    const auto equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0) {
+        bad("--set: '" + text + "' is not LABEL=VALUE");
+    }
+    const std::string label = text.substr(0, equals);
+    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + label)};
+}
+
+void badCommandLine(const std::string& message) {
+    throw std::runtime_error(message + " (see --help)");
+}
+
+OptionArgument::OptionArgument(const std::vector<std::string>& arguments, std::size_t& index)
+    : arguments_(arguments), index_(index), name_(arguments[index]) {
+    if (const auto equals = name_.find('='); equals != std::string::npos) {
+        value_ = name_.substr(equals + 1);
+        name_.resize(equals);
+        hasValue_ = true;
+    }
+}
+
+const std::string& OptionArgument::value() {
+    if (!hasValue_) {
+        if (index_ + 1 >= arguments_.size()) {
+            bad("option " + name_ + " needs a value");
+        }
+        value_ = arguments_[++index_];
+        hasValue_ = true;
+    }
+    return value_;
+}
+
+void OptionArgument::noValue() const {
+    if (hasValue_) {
+        bad("option " + name_ + " takes no value");
+    }
+}
+
+void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
+                     const std::function<bool(OptionArgument&)>& onOption) {
     bool pluginGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string argument = arguments[i];
+        const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (pluginGiven) {
-                bad("more than one plug-in file given: '" + options.pluginPath + "' and '" +
-                    argument + "'");
+                bad("more than one plug-in file given: '" + pluginPath + "' and '" + argument +
+                    "'");
             }
-            options.pluginPath = argument;
+            pluginPath = argument;
             pluginGiven = true;
-            continue;
-        }
-        if (argument == "--") {
+        } else if (argument == "--") {
             optionsEnded = true;
-            continue;
-        }
-        // Both "--frames 10" and "--frames=10".
-        std::string value;
-        bool hasValue = false;
-        if (const auto equals = argument.find('='); equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-            argument.resize(equals);
-            hasValue = true;
-        }
-        const auto takeValue = [&]() -> const std::string& {
-            if (!hasValue) {
-                if (i + 1 >= arguments.size()) {
-                    bad("option " + argument + " needs a value");
-                }
-                value = arguments[++i];
-            }
-            return value;
-        };
-        const auto noValue = [&] {
-            if (hasValue) {
-                bad("option " + argument + " takes no value");
-            }
-        };
-
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            return options;
-        } else if (argument == "--list-controls") {
-            noValue();
-            options.listControls = true;
-        } else if (argument == "--png-frames") {
-            noValue();
-            options.pngFrames = true;
-        } else if (argument == "--frames") {
-            if (!parseWhole(takeValue(), 1, Options::kMaxFrames, options.frames)) {
-                bad("--frames: '" + value + "' is not a whole number from 1 to " +
-                    std::to_string(Options::kMaxFrames));
-            }
-        } else if (argument == "--step") {
-            options.step = parseFiniteNumber(takeValue(), "--step");
-        } else if (argument == "--start") {
-            options.start = parseFiniteNumber(takeValue(), "--start");
-        } else if (argument == "--size") {
-            parseSize(takeValue(), options);
-        } else if (argument == "--out") {
-            options.outDir = takeValue();
-            if (options.outDir.empty()) {
-                bad("--out: the directory name is empty");
-            }
-        } else if (argument == "--set") {
-            options.settings.push_back(parseSetting(takeValue()));
         } else {
-            bad("unknown option '" + argument + "'");
+            OptionArgument option(arguments, i);
+            if (!onOption(option)) {
+                return;
+            }
         }
     }
     if (!pluginGiven) {
         bad("no plug-in file given");
+    }
+}
+
+Options parseCommandLine(const std::vector<std::string>& arguments) {
+    Options options;
+    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+        const std::string& argument = option.name();
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return false;
+        } else if (argument == "--list-controls") {
+            option.noValue();
+            options.listControls = true;
+        } else if (argument == "--no-render") {
+            option.noValue();
+            options.noRender = true;
+        } else if (argument == "--png-frames") {
+            option.noValue();
+            options.pngFrames = true;
+        } else if (argument == "--frames") {
+            if (!parseWhole(option.value(), 1, Options::kMaxFrames, options.frames)) {
+                bad("--frames: '" + option.value() + "' is not a whole number from 1 to " +
+                    std::to_string(Options::kMaxFrames));
+            }
+        } else if (argument == "--step") {
+            options.step = parseFiniteNumber(option.value(), "--step");
+        } else if (argument == "--start") {
+            options.start = parseFiniteNumber(option.value(), "--start");
+        } else if (argument == "--size") {
+            parseSize(option.value(), "--size", options.width, options.height);
+        } else if (argument == "--out") {
+            options.outDir = option.value();
+            if (options.outDir.empty()) {
+                bad("--out: the directory name is empty");
+            }
+        } else if (argument == "--trace" || argument == "--replay") {
+            std::string& path = argument == "--trace" ? options.tracePath : options.replayPath;
+            path = option.value();
+            if (path.empty()) {
+                bad(argument + ": the file name is empty");
+            }
+        } else if (argument == "--set") {
+            options.settings.push_back(parseSetting(option.value()));
+        } else {
+            bad("unknown option '" + argument + "'");
+        }
+        return true;
+    });
+    if (options.help) {
+        return options;
+    }
+    if (!options.replayPath.empty() && options.tracePath.empty()) {
+        bad("--replay needs --trace: the replayed run's trace is what it is for");
+    }
+    if (options.noRender && options.replayPath.empty()) {
+        bad("--no-render needs --replay: without OpenGL the plug-in's inputs must come from a "
+            "trace");
     }
     return options;
 }
@@ -155,6 +190,14 @@ options:
   --png-frames        also write every frame as its own PNG
   --set LABEL=VALUE   set the control registered as LABEL from the first
                       frame on; repeatable, e.g. --set "back time=2"
+  --trace FILE        record everything the plug-in does through its
+                      boundary (entry points, callbacks, OpenGL and
+                      drawing-library calls, numbers exact) in FILE
+  --replay FILE       with --trace: answer the plug-in's inputs (clock,
+                      control values, matrices read back) from the trace
+                      FILE of another run instead of the host and OpenGL
+  --no-render         with --replay: play the frames without OpenGL and
+                      write no pictures, only the trace
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
 )";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Options {
     std::string outDir = "out";
     bool pngFrames = false;
     std::vector<ControlSetting> settings;  // in the order given
+    std::string tracePath;                 // empty: no boundary trace
+    std::string replayPath;  // empty: the plug-in's inputs come from the host and OpenGL
+    bool noRender = false;   // with a replay: no OpenGL, no pictures, only the trace
     bool listControls = false;
     bool help = false;
 };
@@ -34,3 +38,39 @@ std::string usage();
 
 // A finite number in the whole of text, or std::runtime_error naming what.
 double parseFiniteNumber(const std::string& text, const std::string& what);
+
+// WIDTHxHEIGHT, each side from Options::kMinSide to FrameRenderer::kMaxSide,
+// or std::runtime_error naming what.
+void parseSize(const std::string& text, const std::string& what, int& width, int& height);
+
+// LABEL=VALUE, or std::runtime_error.
+Options::ControlSetting parseSetting(const std::string& text);
+
+// One option as a command line scan meets it: its name, and its value from
+// "--step 0.1" or "--step=0.1" alike, taken only when the option has one.
+class OptionArgument {
+  public:
+    OptionArgument(const std::vector<std::string>& arguments, std::size_t& index);
+
+    const std::string& name() const { return name_; }
+    // The option's value, or std::runtime_error if it has none.
+    const std::string& value();
+    // std::runtime_error if the option was given a value.
+    void noValue() const;
+
+  private:
+    const std::vector<std::string>& arguments_;
+    std::size_t& index_;
+    std::string name_;
+    std::string value_;
+    bool hasValue_ = false;
+};
+
+// Scans a host program's arguments: the one plug-in file into pluginPath, and
+// every option, in order, to onOption, which returns false to end the scan
+// (--help). Throws std::runtime_error for a second plug-in file, or none.
+void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
+                     const std::function<bool(OptionArgument&)>& onOption);
+
+// std::runtime_error with message and a pointer to --help.
+[[noreturn]] void badCommandLine(const std::string& message);

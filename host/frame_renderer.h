@@ -8,8 +8,7 @@
 
 // Renders one frame of the plug-in offscreen: sets the host's OpenGL state
 // (camera, depth test, lighting model), lets the plug-in draw, and reads the
-// picture back. Frames are drawn at twice the size and averaged down, which
-// smooths the edges of the ball's flat faces.
+// picture back, supersampled as gl_frame.h says.
 class FrameRenderer {
   public:
     static constexpr int kMaxSide = 4096;  // pixels, for either side of a picture
@@ -23,8 +22,6 @@ class FrameRenderer {
     Image render(const std::function<void()>& draw);
 
   private:
-    void prepareFrame() const;
-
     int width_;
     int height_;
     int supersampling_;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "image.h"
 
 struct GifFileType;
+class GifStream;
 
 // Writes an animated, endlessly looping GIF one frame at a time, so a long
 // run never holds all its frames in memory. Each frame gets its own palette
@@ -28,11 +30,17 @@ class GifWriter {
     static int delayCentiseconds(double seconds);
 
   private:
+#if !defined(_WIN32)
     [[noreturn]] void fail(int errorCode) const;
+#endif
 
     std::string path_;
     int width_;
     int height_;
     int delay_;
+#if defined(_WIN32)
+    std::unique_ptr<GifStream> stream_;  // giflib has no Windows build here
+#else
     GifFileType* gif_ = nullptr;
+#endif
 };

@@ -39,6 +39,9 @@ class HostSession {
     // the control that was set.
     const Control& setByLabel(const std::string& label, double value);
 
+    // Sets controls()[index], which must exist.
+    void setValueAt(std::size_t index, double value) { controls_[index].value = value; }
+
     // One frame at host time t, with the host's OpenGL context current.
     void drawFrame(double time, int frameNumber);
 

@@ -1,22 +1,29 @@
 // plugin-host: plays a model plug-in headless and renders its animation.
 
 #include <unistd.h>
+#if defined(_WIN32)
+#include <float.h>
+#endif
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "boundary_trace.h"
 #include "command_line.h"
 #include "contact_sheet.h"
+#include "control_settings.h"
 #include "frame_renderer.h"
 #include "gif_writer.h"
 #include "host_session.h"
 #include "output_files.h"
 #include "plugin_library.h"
 #include "png_writer.h"
+#include "timeline.h"
+#include "traced_calls.h"
 
 namespace {
 
@@ -32,35 +39,6 @@ std::string frameFileName(int frame) {
     return name;
 }
 
-void applySettings(HostSession& session, const std::vector<Options::ControlSetting>& settings) {
-    for (const auto& setting : settings) {
-        const Control& control = session.setByLabel(setting.label, setting.value);
-        // A host passes such a value on; the user should still know.
-        if (!control.inRange(setting.value)) {
-            std::fprintf(stderr,
-                         "plugin-host: warning: control '%s' set to %g, outside its range %g to "
-                         "%g; passing it on\n",
-                         control.label.c_str(), setting.value, control.minimum, control.maximum);
-        }
-    }
-}
-
-void listControls(const HostSession& session) {
-    int labelWidth = 5;
-    for (const Control& control : session.controls()) {
-        labelWidth = std::max(labelWidth, static_cast<int>(control.label.size()));
-    }
-    std::printf("model '%s', %zu controls:\n", session.modelName().c_str(),
-                session.controls().size());
-    std::printf("%4s  %-*s  %10s  %10s  %10s  %10s\n", "id", labelWidth, "label", "minimum",
-                "maximum", "step", "default");
-    for (const Control& control : session.controls()) {
-        std::printf("%4d  %-*s  %10g  %10g  %10g  %10g\n", control.id, labelWidth,
-                    control.label.c_str(), control.minimum, control.maximum, control.step,
-                    control.defaultValue);
-    }
-}
-
 // Plays every frame into the staged files: the GIF and any frame PNGs as they
 // come, the contact sheet once its frames are all in.
 void render(const Options& options, FrameRenderer& renderer, HostSession& session,
@@ -74,9 +52,10 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
     if (!terminal) {
         std::fprintf(stderr, "plugin-host: rendering %d frames\n", options.frames);
     }
-    for (int frame = 0; frame < options.frames; ++frame) {
-        // From the start each time, so long runs collect no rounding drift.
-        const double time = options.start + frame * options.step;
+    for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
+         timeline.advance()) {
+        const int frame = timeline.frame();
+        const double time = timeline.time();
         const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
         gif.addFrame(picture);
         if (options.pngFrames) {
@@ -111,21 +90,51 @@ void report(const Options& options, const HostSession& session, const OutputFile
     }
 }
 
+// The frames with every input of the plug-in from the replayed trace and
+// its calls going nowhere: all it does is in the trace.
+void playWithoutRendering(const Options& options, HostSession& session) {
+    for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
+         timeline.advance()) {
+        session.drawFrame(timeline.time(), timeline.frame());
+    }
+}
+
 int run(const Options& options) {
     PluginLibrary plugin(options.pluginPath);
+    std::unique_ptr<BoundaryTrace> trace;
+    if (!options.tracePath.empty()) {
+        trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
+        installBoundaryHooks(plugin.handle());
+    }
+    if (options.noRender) {
+        callNothing();
+        HostSession session(trace->wrap(plugin.entry()));
+        applySettings(session, options.settings, "plugin-host");
+        playWithoutRendering(options, session);
+        trace->finish();
+        std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
+                    options.frames, session.modelName().c_str(), options.tracePath.c_str());
+        return 0;
+    }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
-    HostSession session(plugin.entry());
+    HostSession session(trace ? trace->wrap(plugin.entry()) : plugin.entry());
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }
-    applySettings(session, options.settings);
+    applySettings(session, options.settings, "plugin-host");
     if (options.listControls) {
-        listControls(session);
+        printControls(session.modelName(), session.controls());
+        if (trace) {
+            trace->finish();
+        }
         return 0;
     }
     OutputFiles files(options.outDir);
     render(options, renderer, session, files);
+    if (trace) {
+        trace->finish();
+    }
     files.commit();
     report(options, session, files);
     return 0;
@@ -134,6 +143,12 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32) && defined(__i386__)
+    // A Windows process starts with x87 arithmetic rounded to 53 bits;
+    // MinGW's start-up code sets 64. A plug-in's host runs with the former,
+    // and x87 code in the C runtime (Wine's acos) gives other results with it.
+    _control87(_PC_53, _MCW_PC);
+#endif
     try {
         const Options options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {

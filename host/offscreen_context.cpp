@@ -5,9 +5,10 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "colour_buffer.h"
 
 namespace {
 
@@ -92,14 +93,5 @@ void OffscreenContext::makeCurrent() {
 }
 
 std::vector<std::uint8_t> OffscreenContext::readPixels() const {
-    const auto rowBytes = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height_));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<std::uint8_t> topDown(bottomUp.size());
-    for (int y = 0; y < height_; ++y) {
-        std::memcpy(&topDown[static_cast<std::size_t>(y) * rowBytes],
-                    &bottomUp[static_cast<std::size_t>(height_ - 1 - y) * rowBytes], rowBytes);
-    }
-    return topDown;
+    return readColourBuffer(width_, height_);
 }

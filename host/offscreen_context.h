@@ -5,7 +5,8 @@
 
 // A headless desktop OpenGL (compatibility profile) context on Mesa through
 // EGL's surfaceless platform, rendering into a pbuffer of a fixed size. No
-// X server, window or GPU is needed. The constructor makes it current and
+// X server, window or GPU is needed. On Windows: a WGL context rendering into a
+// WGL pbuffer of that size. The constructor makes it current and
 // throws std::runtime_error naming the failing step.
 class OffscreenContext {
   public:
@@ -27,4 +28,8 @@ class OffscreenContext {
     void* display_ = nullptr;
     void* surface_ = nullptr;
     void* context_ = nullptr;
+#if defined(_WIN32)
+    // WGL needs a window to start; the frames go to a pbuffer as on Linux.
+    void* pbuffer_ = nullptr;
+#endif
 };

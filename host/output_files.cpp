@@ -81,9 +81,18 @@ std::string OutputFiles::stage(const std::string& name) {
 std::vector<std::string> OutputFiles::commit() {
     std::vector<std::string> paths;
     for (const Staged& file : staged_) {
-        if (std::rename(file.temporary.c_str(), file.final.c_str()) != 0) {
+#if defined(_WIN32)
+        // Windows' rename() keeps a file already there; this replaces it.
+        std::error_code error;
+        fs::rename(file.temporary, file.final, error);
+        const std::string reason = error.message();
+#else
+        const bool error = std::rename(file.temporary.c_str(), file.final.c_str()) != 0;
+        const std::string reason = error ? std::strerror(errno) : "";
+#endif
+        if (error) {
             throw std::runtime_error("cannot rename '" + file.temporary + "' to '" + file.final +
-                                     "': " + std::strerror(errno));
+                                     "': " + reason);
         }
         paths.push_back(file.final);
     }

@@ -36,6 +36,7 @@ PluginLibrary::PluginLibrary(const std::string& path) {
         throw std::runtime_error("cannot load plug-in '" + path +
                                  "': " + (reason != nullptr ? reason : "unknown reason"));
     }
+    handle_ = handle;
     resolveInto(entry_.getExportModelName, handle, path, "getExportModelName");
     resolveInto(entry_.patchControl, handle, path, "patchControl");
     resolveInto(entry_.assignID, handle, path, "assignID");

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-extern "C" void diffuse_color(double r, double g, double b) {
+extern "C" void __cdecl diffuse_color(double r, double g, double b) {
     const GLfloat colour[4] = {static_cast<GLfloat>(r), static_cast<GLfloat>(g),
                                static_cast<GLfloat>(b), 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
@@ -23,7 +23,7 @@ constexpr Face kFaces[6] = {
 
 }  // namespace
 
-extern "C" void box(double x, double y, double z) {
+extern "C" void __cdecl box(double x, double y, double z) {
     glBegin(GL_QUADS);
     for (const Face& face : kFaces) {
         glNormal3fv(face.normal);

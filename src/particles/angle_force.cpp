@@ -8,6 +8,8 @@
 #include "math/cpu_support.h"
 #include "particles/angle_run_lanes.h"
 
+#include "math/arc_cosine.h"
+
 namespace {
 
 // A dead zone is given cosine bounds only when it lies well away from 0 and
@@ -27,7 +29,7 @@ double cornerCosine(const Vec3& e1, const Vec3& e2, double lengthProduct) {
 }
 
 double cornerAngle(const Vec3& e1, const Vec3& e2, double lengthProduct) {
-    return foldAngle(std::acos(cornerCosine(e1, e2, lengthProduct)));
+    return foldAngle(arcCosine(cornerCosine(e1, e2, lengthProduct)));
 }
 
 void AngleForce::deriveDeadZoneCosines() {
@@ -106,7 +108,7 @@ void AngleForce::apply() {
         if (!mayPush[i]) {
             continue;
         }
-        const double theta = foldAngle(std::acos(cosine[i]));
+        const double theta = foldAngle(arcCosine(cosine[i]));
         if (restAngles[i] - tolerance <= theta && theta <= restAngles[i] + tolerance) {
             continue;
         }
@@ -132,7 +134,7 @@ void measureAngles(AngleChunk& c) {
             if (std::bit_cast<std::uint64_t>(cosine) !=
                 std::bit_cast<std::uint64_t>(kept.cosine[i])) {
                 kept.cosine[i] = cosine;
-                kept.theta[i] = foldAngle(std::acos(cosine));
+                kept.theta[i] = foldAngle(arcCosine(cosine));
             }
             c.theta[i][t] = kept.theta[i];
         }

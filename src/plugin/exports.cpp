@@ -26,21 +26,21 @@ bool readyForFrames() {
 }  // namespace
 
 // Writes the name and its terminating zero, 7 bytes, and nothing after them.
-ZORBEL_EXPORT void getExportModelName(char* buffer) {
+ZORBEL_EXPORT void __cdecl getExportModelName(char* buffer) {
     if (buffer != nullptr) {
         std::memcpy(buffer, kModelName, sizeof kModelName);
     }
 }
 
-ZORBEL_EXPORT void patchControl(void* slot1, AddControlFn addControl, void* slot3, void* slot4,
-                                GetControlValueFn getControlValue, HostModelFn slot6,
-                                HostModelFn slot7, GetTimeFn getTime, void* slot9,
-                                HostModelFn slot10) {
+ZORBEL_EXPORT void __cdecl patchControl(void* slot1, AddControlFn addControl, void* slot3,
+                                        void* slot4, GetControlValueFn getControlValue,
+                                        HostModelFn slot6, HostModelFn slot7, GetTimeFn getTime,
+                                        void* slot9, HostModelFn slot10) {
     hostCallbacks = HostCallbacks{slot1, addControl, slot3,   slot4, getControlValue,
                                   slot6, slot7,      getTime, slot9, slot10};
 }
 
-ZORBEL_EXPORT void assignID(int id) {
+ZORBEL_EXPORT void __cdecl assignID(int id) {
     modelId = id;
 }
 
@@ -48,7 +48,7 @@ ZORBEL_EXPORT void assignID(int id) {
 // callback table nothing can be registered: that changes nothing and answers
 // false, so that a later init works normally. A second init declares the
 // controls again through the current table but keeps the one scene.
-ZORBEL_EXPORT bool init() {
+ZORBEL_EXPORT bool __cdecl init() {
     if (hostCallbacks.addControl == nullptr) {
         return false;
     }
@@ -65,7 +65,7 @@ ZORBEL_EXPORT bool init() {
 }
 
 // A frame before the callback table or before init has nothing to work on.
-ZORBEL_EXPORT void redraw_driver(int id, int /*second*/) {
+ZORBEL_EXPORT void __cdecl redraw_driver(int id, int /*second*/) {
     if (!readyForFrames()) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "host_run.h"
 
+#include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -21,6 +23,8 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
+}  // namespace
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
@@ -28,11 +32,29 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-}  // namespace
+Image readPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    Image image;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        ADD_FAILURE() << "cannot read " << path;
+        return image;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image = Image(static_cast<int>(png.width), static_cast<int>(png.height));
+    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << "cannot decode " << path;
+    }
+    return image;
+}
 
 HostRun runHost(const std::vector<std::string>& arguments) {
+    return runProgram(PLUGIN_HOST_PATH, arguments);
+}
+
+HostRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
     TempDir capture;
-    std::string command = shellQuoted(PLUGIN_HOST_PATH);
+    std::string command = shellQuoted(program);
     for (const std::string& argument : arguments) {
         command += ' ';
         command += shellQuoted(argument);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "image.h"
+
 // What one run of the built plugin-host gave.
 struct HostRun {
     int exitCode = -1;
@@ -11,6 +13,15 @@ struct HostRun {
 
 // Runs plugin-host with the arguments, capturing stdout and stderr.
 HostRun runHost(const std::vector<std::string>& arguments);
+
+// Runs any program so.
+HostRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// A PNG file's pixels; a failure of the test if it cannot be read.
+Image readPng(const std::string& path);
+
+// The whole content of a file; empty if it cannot be read.
+std::string readFile(const std::string& path);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it at the end of its life.

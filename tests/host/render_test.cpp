@@ -3,7 +3,6 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,22 +22,6 @@ const std::string kSize = "320x240";
 // The default scene's ball centre and the block's depth, in eye space.
 constexpr double kBallX = 2.0, kBallY = 0.85, kSceneZ = -20.0;
 constexpr double kBallRadius = 0.85;  // at least this far out all round
-
-Image readPng(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    Image image;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        ADD_FAILURE() << "cannot read " << path;
-        return image;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    image = Image(static_cast<int>(png.width), static_cast<int>(png.height));
-    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) == 0) {
-        ADD_FAILURE() << "cannot decode " << path;
-    }
-    return image;
-}
 
 // Lit faces of the ball's colour (0.8, 0.3, 0.8) are clearly purple; unlit or
 // wrongly lit faces are near black and do not count.

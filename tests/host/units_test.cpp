@@ -10,6 +10,7 @@
 #include "contact_sheet.h"
 #include "host_run.h"
 #include "output_files.h"
+#include "timeline.h"
 
 namespace {
 
@@ -40,6 +41,25 @@ TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
 
 void writeText(const std::string& path) {
     std::ofstream(path) << "contents\n";
+}
+
+// Each frame's time counts from the last change of step, so a step changed
+// mid-way leaves the earlier frames' times as they were.
+TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
+    Timeline timeline(1.0, 0.5);
+    std::vector<double> times;
+    for (int frame = 0; frame < 6; ++frame, timeline.advance()) {
+        if (frame == 3) {
+            timeline.setStep(0.25);
+        }
+        times.push_back(timeline.time());
+    }
+    EXPECT_EQ(times, (std::vector<double>{1.0, 1.5, 2.0, 2.5, 2.75, 3.0}));
+    timeline.rewind();
+    EXPECT_EQ(timeline.frame(), 0);
+    EXPECT_EQ(timeline.time(), 1.0);
+    timeline.advance();
+    EXPECT_EQ(timeline.time(), 1.25);
 }
 
 TEST(OutputFiles, CommitGivesTheRealNamesAndNothingElse) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "math/arc_cosine.h"
 #include "math/vec_matchers.h"
 #include "particles/angle_force.h"
 #include "particles/particle_system.h"
@@ -124,7 +125,7 @@ TEST_F(Angle, RestShapeGetsNoForceWhateverItsVelocities) {
 // exactly on the bound. One ulp of rest angle further, the full error acts.
 TEST_F(Angle, DeadZoneBoundsAreIncluded) {
     triangle(kP0, kP1, kP2);
-    const double theta = std::acos(0.0);
+    const double theta = arcCosine(0.0);
     const double tolerance = 0.25;
     const double restBelow = theta - tolerance;  // theta = rest + tolerance
     const double restAbove = theta + tolerance;  // theta = rest - tolerance
@@ -175,7 +176,7 @@ TEST_F(Angle, DecisionNearTheBoundsFollowsTheMeasuredAngle) {
 
         const Vec3 e1(1, 0, 0);
         const double measured = foldAngle(
-            std::acos(std::clamp(dot(e1, far) / (far.length() * e1.length()), -1.0, 1.0)));
+            arcCosine(std::clamp(dot(e1, far) / (far.length() * e1.length()), -1.0, 1.0)));
         const bool inside = rest - kTolerance <= measured && measured <= rest + kTolerance;
         EXPECT_EQ(local.particles[0]->force.lengthSquared() == 0.0, inside) << "angle " << wanted;
     }

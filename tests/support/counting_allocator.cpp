@@ -42,9 +42,22 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
         return nullptr;
     }
     const auto a = static_cast<std::size_t>(alignment);
+#if defined(_WIN32)
+    // Windows' C runtime has no aligned_alloc; its own pair frees with _aligned_free.
+    return _aligned_malloc(size == 0 ? 1 : size, a);
+#else
     // aligned_alloc wants a size that is a multiple of the alignment.
     const std::size_t rounded = (size + a - 1) / a * a;
     return std::aligned_alloc(a, rounded == 0 ? a : rounded);
+#endif
+}
+
+void releaseAligned(void* p) {
+#if defined(_WIN32)
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
 }
 
 void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
@@ -108,20 +121,20 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    releaseAligned(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    releaseAligned(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    releaseAligned(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    releaseAligned(p);
 }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    releaseAligned(p);
 }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    releaseAligned(p);
 }

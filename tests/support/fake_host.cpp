@@ -13,13 +13,13 @@ FakeHost::~FakeHost() {
     }
 }
 
-void FakeHost::addControl(int id, const char* label, float minimum, float maximum, float step,
-                          float defaultValue) {
+void __cdecl FakeHost::addControl(int id, const char* label, float minimum, float maximum,
+                                  float step, float defaultValue) {
     current->registrations.push_back({id, label, minimum, maximum, step, defaultValue});
     current->values.emplace(id, defaultValue);
 }
 
-double FakeHost::getControlValue(int modelId, int controlId) {
+double __cdecl FakeHost::getControlValue(int modelId, int controlId) {
     current->readModelIds.push_back(modelId);
     ++current->readsPerControl[controlId];
     auto it = current->values.find(controlId);
@@ -30,7 +30,7 @@ double FakeHost::getControlValue(int modelId, int controlId) {
     return it->second;
 }
 
-double FakeHost::getTime() {
+double __cdecl FakeHost::getTime() {
     ++current->timeReads;
     return current->time;
 }

@@ -37,21 +37,21 @@ struct FakeHost {
         timeReads = 0;
     }
 
-    static void addControl(int id, const char* label, float minimum, float maximum, float step,
-                           float defaultValue);
-    static double getControlValue(int modelId, int controlId);
-    static double getTime();
-    static void unused(int, int) {}
+    static void __cdecl addControl(int id, const char* label, float minimum, float maximum,
+                                   float step, float defaultValue);
+    static double __cdecl getControlValue(int modelId, int controlId);
+    static double __cdecl getTime();
+    static void __cdecl unused(int, int) {}
 };
 
 // The plug-in's five entry points, whether linked in or loaded from the module.
 struct PluginEntryPoints {
-    void (*getExportModelName)(char*);
-    void (*patchControl)(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn,
-                         HostModelFn, GetTimeFn, void*, HostModelFn);
-    void (*assignID)(int);
-    bool (*init)();
-    void (*redraw_driver)(int, int);
+    void(__cdecl* getExportModelName)(char*);
+    void(__cdecl* patchControl)(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn,
+                                HostModelFn, GetTimeFn, void*, HostModelFn);
+    void(__cdecl* assignID)(int);
+    bool(__cdecl* init)();
+    void(__cdecl* redraw_driver)(int, int);
 
     // Hands over a table whose used slots serve the current FakeHost.
     void patch() const;

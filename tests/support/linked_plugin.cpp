@@ -1,12 +1,12 @@
 #include "linked_plugin.h"
 
 extern "C" {
-void getExportModelName(char*);
-void patchControl(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn, HostModelFn,
-                  GetTimeFn, void*, HostModelFn);
-void assignID(int);
-bool init();
-void redraw_driver(int, int);
+void __cdecl getExportModelName(char*);
+void __cdecl patchControl(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn,
+                          HostModelFn, GetTimeFn, void*, HostModelFn);
+void __cdecl assignID(int);
+bool __cdecl init();
+void __cdecl redraw_driver(int, int);
 }
 
 PluginEntryPoints linkedPlugin() {

@@ -4,9 +4,9 @@
 
 #include "fake_host.h"
 
-// The built module, loaded with dlopen as a host does. Each instance loads a
-// private copy (beside the original, so that tarvik.so is still found), so
-// every test starts from a fresh load of the library. It is never unloaded.
+// The built module, loaded as a host does (dlopen, or LoadLibrary on
+// Windows). Each instance loads a private copy, so every test starts from a
+// fresh load of the library. It is never unloaded.
 class LoadedPlugin {
   public:
     explicit LoadedPlugin(const std::string& modulePath);

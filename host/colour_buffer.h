@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The colour of the framebuffer bound for reading, width x height pixels
+// from its lower-left corner, as RGBA bytes with the picture's top row first.
+// A framebuffer drawn with the upper-left clip origin (drawnTopDown) holds
+// the top row at y = 0; any other, at y = height - 1.
+std::vector<std::uint8_t> readColourBuffer(int width, int height, bool drawnTopDown = false);

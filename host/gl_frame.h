@@ -1,0 +1,15 @@
+#pragma once
+
+#include "camera.h"
+
+// The host's OpenGL state for every frame the plug-in draws, whatever the
+// framebuffer. The headless renderer and the viewer both set it here, so the
+// same frame gives the same pixels in both.
+
+// Frames are drawn at this many times the picture's size and averaged down,
+// which smooths the edges of the ball's flat faces.
+int supersamplingFor(int width, int height);
+
+// Clears the bound framebuffer of pixelWidth x pixelHeight and sets the
+// camera, the depth test and the lighting model the plug-in draws with.
+void prepareFrame(const Camera& camera, int pixelWidth, int pixelHeight);

@@ -1,0 +1,104 @@
+// On Windows the loaded plug-in's import address table is patched: its
+// entries for OpenGL (OPENGL32.dll) and the drawing library (tarvik.dll)
+// are pointed at the hooks, which keep the original addresses to forward to.
+// Only the plug-in's own calls go through its table, so what the drawing
+// library does itself is never seen.
+
+#include <windows.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "boundary_trace.h"
+#include "traced_calls.h"
+
+namespace {
+
+struct Hook {
+    const char* name;
+    void* hook;
+    void** real;
+};
+
+template <typename Function>
+Hook hook(const char* name, Function hookFunction, Function& real) {
+    return {name, reinterpret_cast<void*>(hookFunction), reinterpret_cast<void**>(&real)};
+}
+
+bool sameName(const char* a, const char* b) {
+    return _stricmp(a, b) == 0;
+}
+
+}  // namespace
+
+void installBoundaryHooks(void* moduleHandle) {
+    RealCalls& r = realCalls;
+    const Hook hooks[] = {
+        hook("glBegin", &traced::glBegin, r.glBegin),
+        hook("glDisable", &traced::glDisable, r.glDisable),
+        hook("glEnable", &traced::glEnable, r.glEnable),
+        hook("glEnd", &traced::glEnd, r.glEnd),
+        hook("glGetFloatv", &traced::glGetFloatv, r.glGetFloatv),
+        hook("glLightfv", &traced::glLightfv, r.glLightfv),
+        hook("glLoadIdentity", &traced::glLoadIdentity, r.glLoadIdentity),
+        hook("glMatrixMode", &traced::glMatrixMode, r.glMatrixMode),
+        hook("glNormal3dv", &traced::glNormal3dv, r.glNormal3dv),
+        hook("glPopMatrix", &traced::glPopMatrix, r.glPopMatrix),
+        hook("glPushMatrix", &traced::glPushMatrix, r.glPushMatrix),
+        hook("glRotatef", &traced::glRotatef, r.glRotatef),
+        hook("glTranslatef", &traced::glTranslatef, r.glTranslatef),
+        hook("glVertex3d", &traced::glVertex3d, r.glVertex3d),
+        hook("box", &traced::box, r.box),
+        hook("diffuse_color", &traced::diffuse_color, r.diffuse_color),
+    };
+
+    auto* base = static_cast<BYTE*>(moduleHandle);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0) {
+        return;
+    }
+    for (auto* library =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         library->Name != 0; ++library) {
+        const char* libraryName = reinterpret_cast<const char*>(base + library->Name);
+        if (!sameName(libraryName, "opengl32.dll") && !sameName(libraryName, "tarvik.dll")) {
+            continue;
+        }
+        const DWORD namesAt =
+            library->OriginalFirstThunk != 0 ? library->OriginalFirstThunk : library->FirstThunk;
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + namesAt);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+                throw std::runtime_error(std::string("the plug-in imports from ") + libraryName +
+                                         " by ordinal, which the trace cannot follow");
+            }
+            const auto* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            const char* name = reinterpret_cast<const char*>(byName->Name);
+            const Hook* found = nullptr;
+            for (const Hook& h : hooks) {
+                if (std::strcmp(h.name, name) == 0) {
+                    found = &h;
+                }
+            }
+            if (found == nullptr) {
+                throw std::runtime_error(std::string("the plug-in imports ") + name + " from " +
+                                         libraryName + ", which the trace has no hook for");
+            }
+            *found->real = reinterpret_cast<void*>(slots->u1.Function);
+            DWORD protection = 0;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
+                                &protection)) {
+                throw std::runtime_error("cannot patch the plug-in's import of " +
+                                         std::string(name));
+            }
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(found->hook);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+        }
+    }
+}

@@ -1,0 +1,63 @@
+#include "viewer_options.h"
+
+ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
+    ViewerOptions options;
+    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+        const std::string& argument = option.name();
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return false;
+        } else if (argument == "--list-controls") {
+            option.noValue();
+            options.listControls = true;
+        } else if (argument == "--view-size") {
+            parseSize(option.value(), "--view-size", options.viewWidth, options.viewHeight);
+        } else if (argument == "--step") {
+            options.step = parseFiniteNumber(option.value(), "--step");
+        } else if (argument == "--set") {
+            options.settings.push_back(parseSetting(option.value()));
+        } else if (argument == "--script") {
+            options.scriptPath = option.value();
+            if (options.scriptPath.empty()) {
+                badCommandLine("--script: the file name is empty");
+            }
+        } else {
+            badCommandLine("unknown option '" + argument + "'");
+        }
+        return true;
+    });
+    return options;
+}
+
+std::string viewerUsage() {
+    return R"(usage: plugin-viewer [options] PLUGIN.so
+
+Plays a model plug-in live in a window, as its host would: the controls it
+registers as sliders, a 3-D view, play, pause, step and restart.
+
+options:
+  --view-size WxH     the 3-D view's size in pixels (default 640x480)
+  --step T            host time between frames (default 0.03125)
+  --set LABEL=VALUE   set the control registered as LABEL from the first
+                      frame on; repeatable, e.g. --set "back time=2"
+  --script FILE       run the commands in FILE, one a line, then go on
+                      interactively unless one of them is quit:
+                        step N               advance exactly N frames
+                        set LABEL VALUE      e.g. set back time 2
+                        view YAW TILT ZOOM   see the frame from there (the
+                                             host's view: view 0 20 1)
+                        restart              a fresh copy of the plug-in
+                        shot FILE.png        the 3-D view alone
+                        window-shot FILE.png the whole window
+                        record FILE.gif      record the frames played from now
+                        stop                 end the recording
+                        quit
+                      The files appear when the script has run to its end.
+  --list-controls     print the plug-in's controls and exit
+  --help              print this text and exit
+
+keys: Space play or pause, Right arrow one step, R restart, Esc quit.
+mouse on the view: drag to orbit, wheel to zoom.
+Needs an X display (DISPLAY), e.g. under xvfb-run.
+)";
+}

@@ -1,0 +1,139 @@
+#include "viewer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "control_settings.h"
+#include "png_writer.h"
+
+// The viewer's scripted mode: commands run one after the other, whatever the
+// wall clock, with the window painted as they go.
+
+namespace {
+
+// ImGui draws the window before a layout has settled; a window shot waits
+// for this many frames.
+constexpr int kFramesToSettle = 2;
+
+}  // namespace
+
+bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
+    StagedFiles files;
+    checkScript(commands, files);
+    bool quit = false;
+    for (const ScriptCommand& command : commands) {
+        try {
+            quit = runCommand(command, files);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(scriptError(options_.scriptPath, command.line, error.what()));
+        }
+        if (quit) {
+            break;
+        }
+    }
+    if (recording_) {
+        recording_->gif->close();
+        recording_.reset();
+    }
+    for (const std::string& path : files.commit()) {
+        std::printf("%s: wrote %s\n", kProgram, path.c_str());
+    }
+    return quit;
+}
+
+void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles& files) const {
+    using Kind = ScriptCommand::Kind;
+    bool recording = false;
+    for (const ScriptCommand& command : commands) {
+        try {
+            if (command.kind == Kind::Set) {
+                const auto& controls = plugin_->session().controls();
+                if (std::none_of(controls.begin(), controls.end(), [&](const Control& control) {
+                        return control.label == command.label;
+                    })) {
+                    throw std::runtime_error("unknown control label '" + command.label +
+                                             "' (--list-controls shows the labels)");
+                }
+            } else if (command.kind == Kind::Shot || command.kind == Kind::WindowShot ||
+                       command.kind == Kind::Record) {
+                files.prepare(command.path);
+            }
+            if (command.kind == Kind::Record && recording) {
+                throw std::runtime_error("record: a recording is already running");
+            }
+            if (command.kind == Kind::StopRecording && !recording) {
+                throw std::runtime_error("stop: no recording is running");
+            }
+            recording =
+                command.kind == Kind::Record || (recording && command.kind != Kind::StopRecording);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(scriptError(options_.scriptPath, command.line, error.what()));
+        }
+        if (command.kind == Kind::Quit) {
+            return;
+        }
+    }
+}
+
+// Gives whether the command was quit.
+bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
+    using Kind = ScriptCommand::Kind;
+    switch (command.kind) {
+        case Kind::Step:
+            // Exactly so many frames, whatever the wall clock; the window
+            // shows each.
+            for (int i = 0; i < command.frames; ++i) {
+                stepFrame();
+                paintWindow();
+                window_->present();
+                window_->waitEvents(0);
+            }
+            return false;
+        case Kind::Set:
+            setControl(plugin_->session(), command.label, command.value, kProgram);
+            return false;
+        case Kind::View:
+            orbit_ = {command.yawDegrees, command.tiltDegrees, command.zoom};
+            view_->replay(orbit_);
+            return false;
+        case Kind::Restart:
+            restart();
+            return false;
+        case Kind::Shot:
+            writePng(files.stage(command.path), view_->picture());
+            return false;
+        case Kind::WindowShot:
+            for (int i = 0; i < kFramesToSettle; ++i) {
+                paintWindow();
+                if (i + 1 < kFramesToSettle) {
+                    window_->present();
+                }
+            }
+            writePng(files.stage(command.path), window_->capture());
+            window_->present();
+            reportWindowShot(command.path);
+            return false;
+        case Kind::Record:
+            startRecording(&files, command.path);
+            return false;
+        case Kind::StopRecording:
+            recording_->gif->close();
+            recording_.reset();
+            return false;
+        case Kind::Quit:
+            window_->requestClose();
+            return true;
+    }
+    return false;
+}
+
+// What the panel in the shot showed, for whoever checks the shot.
+void Viewer::reportWindowShot(const std::string& path) const {
+    std::vector<Control> shown;
+    for (std::size_t row : panel_.rowsDrawn()) {
+        shown.push_back(plugin_->session().controls()[row]);
+    }
+    std::printf("%s: window shot %s shows the panel of ", kProgram, path.c_str());
+    printControls(plugin_->session().modelName(), shown);
+}

@@ -1,0 +1,413 @@
+// plugin-viewer end to end: scripts played in a real X server, their
+// pictures compared with plugin-host's frame for frame.
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host_run.h"
+#include "image.h"
+
+namespace {
+
+const std::string kPlugin = ZORBEL_MODULE_PATH;
+
+// The window: the panel's width beside the view, at least this high.
+constexpr int kPanelWidth = 440, kMinWindowHeight = 600;
+
+// The command that runs plugin-viewer with the arguments.
+std::vector<std::string> viewerCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command;
+#ifdef VIEWER_PRELOAD
+    // The sanitizer runtime must come first unless told that it need not.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    command = {"env", std::string("LD_PRELOAD=") + VIEWER_PRELOAD,
+               std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") +
+                   ":verify_asan_link_order=0"};
+#endif
+    command.push_back(PLUGIN_VIEWER_PATH);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+// Runs plugin-viewer under an X server of its own.
+HostRun runViewer(const std::vector<std::string>& arguments) {
+    return runProgram(WITH_XVFB_PATH, viewerCommand(arguments));
+}
+
+// Runs plugin-viewer on the plug-in in dir, left open for send-keys to play
+// the actions on it.
+HostRun runViewerWithKeys(const TempDir& dir, const std::vector<std::string>& actions) {
+    std::string keys;
+    for (const std::string& action : actions) {
+        keys += " " + action;
+    }
+    std::vector<std::string> command = {
+        "sh", "-c",
+        "cd \"$0\" && { \"$@\" & '" + std::string(SEND_KEYS_PATH) + "'" + keys + "; wait; }",
+        dir.path()};
+    const std::vector<std::string> viewer = viewerCommand({kPlugin});
+    command.insert(command.end(), viewer.begin(), viewer.end());
+    return runProgram(WITH_XVFB_PATH, command);
+}
+
+// Writes the script into dir and plays it on the plug-in; the run must succeed.
+HostRun playScript(const TempDir& dir, const std::string& script,
+                   std::vector<std::string> arguments = {}) {
+    const std::string path = dir / "script.txt";
+    std::ofstream(path) << script;
+    arguments.insert(arguments.end(), {"--script", path, kPlugin});
+    HostRun run = runViewer(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run;
+}
+
+// How many pixels differ; -1 when the sizes do.
+long differentPixels(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) {
+        return -1;
+    }
+    long count = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        count += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] ||
+                 a.rgba[i + 2] != b.rgba[i + 2];
+    }
+    return count;
+}
+
+Image cut(const Image& source, int x, int y, int width, int height) {
+    Image part(width, height);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const std::uint8_t* from = source.pixel(x + column, y + row);
+            std::copy(from, from + 4, part.pixel(column, row));
+        }
+    }
+    return part;
+}
+
+std::string frameName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+    return name;
+}
+
+// plugin-host's frames of the default and the stylised story, rendered once.
+class ViewerTest : public testing::Test {
+  protected:
+    static constexpr int kFrames = 111;  // through the anticipation move
+
+    static void SetUpTestSuite() {
+        stories_ = new TempDir;
+        for (const char* story : {"default", "stylised"}) {
+            std::vector<std::string> arguments = {"--frames", std::to_string(kFrames),
+                                                  "--png-frames", "--out", *stories_ / story};
+            if (std::string(story) == "stylised") {
+                arguments.insert(arguments.end(), {"--set", "zorbel=1"});
+            }
+            arguments.push_back(kPlugin);
+            const HostRun run = runHost(arguments);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete stories_;
+        stories_ = nullptr;
+    }
+
+    static Image hostFrame(const std::string& story, int frame) {
+        return readPng(*stories_ / story + "/" + frameName(frame));
+    }
+
+    TempDir dir_;
+
+  private:
+    static TempDir* stories_;
+};
+
+TempDir* ViewerTest::stories_ = nullptr;
+
+TEST_F(ViewerTest, ViewShotsEqualPluginHostFramesPixelForPixel) {
+    for (const char* story : {"default", "stylised"}) {
+        SCOPED_TRACE(story);
+        const std::string setting =
+            std::string(story) == "stylised" ? "set zorbel 1\n" : std::string();
+        playScript(dir_,
+                   setting + "shot " + dir_ / "0.png\n" + "step 5\nshot " + dir_ / "5.png\n" +
+                       "step 35\nshot " + dir_ / "40.png\n" + "step 70\nshot " +
+                       dir_ / "110.png\nquit\n",
+                   {"--view-size", "640x480"});
+        for (int frame : {0, 5, 40, 110}) {
+            EXPECT_EQ(differentPixels(readPng(dir_ / std::to_string(frame) + ".png"),
+                                      hostFrame(story, frame)),
+                      0)
+                << "frame " << frame;
+        }
+    }
+}
+
+// The set comes after frame 10 is drawn: frame 10 is as without it, frame 11
+// shows the ball moved toward the new start x.
+TEST_F(ViewerTest, SetChangesTheBallFromTheNextFrameOn) {
+    const auto shots = [](const TempDir& dir) {
+        return "shot " + dir / "10.png\nstep 1\nshot " + dir / "11.png\nquit\n";
+    };
+    TempDir without;
+    playScript(without, "step 10\n" + shots(without));
+    playScript(dir_, "step 10\nset start x 1\n" + shots(dir_));
+
+    EXPECT_EQ(differentPixels(readPng(dir_ / "10.png"), readPng(without / "10.png")), 0);
+    EXPECT_EQ(differentPixels(readPng(without / "11.png"), hostFrame("default", 11)), 0);
+    EXPECT_GT(differentPixels(readPng(dir_ / "11.png"), readPng(without / "11.png")), 100);
+}
+
+// A change of view draws the frame again without the plug-in: back at the
+// host's view the picture is the frame's, and the story goes on unmoved.
+TEST_F(ViewerTest, ChangingTheViewLeavesThePluginsStateAlone) {
+    playScript(dir_, "step 10\nview 30 10 2\nshot " + dir_ / "turned.png\nview -45 60 0.5\n" +
+                         "view 0 20 1\nshot " + dir_ / "10.png\nstep 1\nshot " +
+                         dir_ / "11.png\nquit\n");
+    EXPECT_GT(differentPixels(readPng(dir_ / "turned.png"), hostFrame("default", 10)), 1000);
+    EXPECT_EQ(differentPixels(readPng(dir_ / "10.png"), hostFrame("default", 10)), 0);
+    EXPECT_EQ(differentPixels(readPng(dir_ / "11.png"), hostFrame("default", 11)), 0);
+}
+
+TEST_F(ViewerTest, RestartReplaysTheStoryFromAFreshCopyOfThePlugin) {
+    playScript(dir_, "shot " + dir_ / "a0.png\nstep 40\nshot " + dir_ / "a40.png\nrestart\n" +
+                         "shot " + dir_ / "b0.png\nstep 40\nshot " + dir_ / "b40.png\nquit\n");
+    for (int frame : {0, 40}) {
+        const std::string n = std::to_string(frame);
+        EXPECT_EQ(differentPixels(readPng(dir_ / "b" + n + ".png"), hostFrame("default", frame)), 0)
+            << "frame " << frame << " after the restart";
+        EXPECT_EQ(differentPixels(readPng(dir_ / "a" + n + ".png"), hostFrame("default", frame)), 0)
+            << "frame " << frame << " before the restart";
+    }
+}
+
+TEST_F(ViewerTest, RestartKeepsTheControlValues) {
+    playScript(dir_, "step 3\nset zorbel 1\nrestart\nshot " + dir_ / "0.png\nstep 40\nshot " +
+                         dir_ / "40.png\nquit\n");
+    EXPECT_EQ(differentPixels(readPng(dir_ / "0.png"), hostFrame("stylised", 0)), 0);
+    EXPECT_EQ(differentPixels(readPng(dir_ / "40.png"), hostFrame("stylised", 40)), 0);
+}
+
+// The panel in the shot holds what the plug-in registered, as plugin-host
+// lists it, and the window shows the view's picture as it is.
+TEST_F(ViewerTest, WindowShotShowsThePanelOfRegisteredControlsBesideTheView) {
+    const HostRun run = playScript(
+        dir_, "step 3\nwindow-shot " + dir_ / "window.png\nshot " + dir_ / "view.png\nquit\n");
+    const HostRun listed = runHost({"--list-controls", kPlugin});
+    ASSERT_EQ(listed.exitCode, 0);
+    const std::string reported =
+        "plugin-viewer: window shot " + dir_ / "window.png" + " shows the panel of " + listed.out;
+    EXPECT_NE(run.out.find(reported), std::string::npos) << run.out;
+    EXPECT_NE(listed.out.find("19 controls"), std::string::npos);
+
+    const Image window = readPng(dir_ / "window.png");
+    const Image view = readPng(dir_ / "view.png");
+    ASSERT_EQ(window.width, kPanelWidth + 640);
+    ASSERT_EQ(window.height, kMinWindowHeight);
+    // The view's area is the window right of the panel above the timeline;
+    // the picture sits in its middle at its own size.
+    const int timeline = 88, top = (kMinWindowHeight - timeline - 480) / 2;
+    EXPECT_EQ(differentPixels(cut(window, kPanelWidth, top, 640, 480), view), 0);
+
+    const HostRun viewerListed = runViewer({"--list-controls", kPlugin});
+    EXPECT_EQ(viewerListed.exitCode, 0) << viewerListed.err;
+    EXPECT_EQ(viewerListed.out, listed.out);
+}
+
+TEST_F(ViewerTest, RecordingHoldsEveryFramePlayedWhileItRan) {
+    playScript(dir_, "step 2\nrecord " + dir_ / "clip.gif\nstep 3\nstop\nstep 2\nquit\n",
+               {"--view-size", "320x240"});
+    int error = 0;
+    std::unique_ptr<GifFileType, void (*)(GifFileType*)> gif(
+        DGifOpenFileName((dir_ / "clip.gif").c_str(), &error),
+        [](GifFileType* g) { DGifCloseFile(g, nullptr); });
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 3);
+    EXPECT_EQ(gif->SWidth, 320);
+    EXPECT_EQ(gif->SHeight, 240);
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> arguments;  // "{dir}" stands for a scratch directory
+    std::string script;                  // written to {dir}/script.txt when not empty
+    std::string message;                 // a part of the one-line error
+};
+
+void PrintTo(const BadInput& input, std::ostream* os) {
+    *os << input.name;
+}
+
+std::vector<BadInput> badInputs() {
+    const std::string script = "{dir}/script.txt";
+    return {
+        {"MissingPluginFile",
+         {"{dir}/absent.so"},
+         "",
+         "plug-in file '{dir}/absent.so' does not exist"},
+        {"MissingEntryPoint", {fixtureModule("without_init")}, "", "has no entry point 'init'"},
+        {"InitFails", {fixtureModule("init_fails")}, "", "init returned false"},
+        {"UnknownLabel", {"--set", "start w=1", kPlugin}, "", "unknown control label 'start w'"},
+        {"MalformedValue", {"--set", "zorbel=1.0.0", kPlugin}, "", "'1.0.0' is not a number"},
+        {"MalformedViewSize",
+         {"--view-size", "640", kPlugin},
+         "",
+         "--view-size: '640' is not WIDTHxHEIGHT"},
+        {"NanStep", {"--step", "nan", kPlugin}, "", "--step: 'nan' is not a finite number"},
+        {"UnknownOption", {"--size", "64x64", kPlugin}, "", "unknown option '--size'"},
+        {"MissingScript",
+         {"--script", "{dir}/absent.txt", kPlugin},
+         "",
+         "script '{dir}/absent.txt' cannot be read"},
+        {"UnknownCommand",
+         {"--script", script, kPlugin},
+         "step 1\n\njump 3\n",
+         "script '{dir}/script.txt' line 3: unknown command 'jump'"},
+        {"FractionalStep",
+         {"--script", script, kPlugin},
+         "step 2.5\n",
+         "line 1: step: '2.5' is not a whole number"},
+        {"SetWithoutValue",
+         {"--script", script, kPlugin},
+         "# comment\nset bounce\n",
+         "line 2: set: 'bounce' is not LABEL VALUE"},
+        {"SetMalformedValue",
+         {"--script", script, kPlugin},
+         "set bounce 0.5x\n",
+         "line 1: set bounce: '0.5x' is not a number"},
+        {"SetUnknownLabel",
+         {"--script", script, kPlugin},
+         "shot {dir}/sub/a.png\nset start w 1\n",
+         "line 2: unknown control label 'start w'"},
+        {"ShotNotPng",
+         {"--script", script, kPlugin},
+         "shot {dir}/a.jpg\n",
+         "line 1: shot: '{dir}/a.jpg' is not a file name ending in .png"},
+        {"StopWithoutRecord",
+         {"--script", script, kPlugin},
+         "step 1\nstop\n",
+         "line 2: stop: no recording is running"},
+        {"ViewWithoutZoom",
+         {"--script", script, kPlugin},
+         "view 10 20\n",
+         "line 1: view: '10 20' is not YAW TILT ZOOM"},
+        {"ViewZeroZoom",
+         {"--script", script, kPlugin},
+         "view 10 20 0\n",
+         "line 1: view: the zoom '0' is not above 0"},
+        {"QuitWithArgument",
+         {"--script", script, kPlugin},
+         "quit now\n",
+         "line 1: quit takes nothing after it"},
+        {"UnwritableShot",
+         {"--script", script, kPlugin},
+         "step 1\nshot {dir}/script.txt/a.png\n",
+         "output directory '{dir}/script.txt' cannot be written"},
+    };
+}
+
+std::string expanded(std::string text, const std::string& dir) {
+    for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
+        text.replace(at, 5, dir);
+    }
+    return text;
+}
+
+class ViewerBadInputTest : public testing::TestWithParam<BadInput> {};
+
+// One line naming the problem, exit code 1, and nothing written.
+TEST_P(ViewerBadInputTest, GivesOneLineErrorAndWritesNothing) {
+    TempDir dir;
+    const BadInput& input = GetParam();
+    if (!input.script.empty()) {
+        std::ofstream(dir / "script.txt") << expanded(input.script, dir.path());
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& argument : input.arguments) {
+        arguments.push_back(expanded(argument, dir.path()));
+    }
+    const std::vector<std::string> before = listDirectory(dir.path());
+    const HostRun run = runViewer(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(expanded(input.message, dir.path())), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("plugin-viewer: error: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(listDirectory(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerBadInputTest, testing::ValuesIn(badInputs()),
+                         [](const testing::TestParamInfo<BadInput>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The keys, pressed as a person would (send-keys) on a viewer left open.
+struct KeyCase {
+    const char* name;
+    std::vector<std::string> actions;
+    int frame;             // where the timeline stopped
+    bool atLeast = false;  // frame is a lower bound (playing runs on the wall clock)
+};
+
+void PrintTo(const KeyCase& keys, std::ostream* os) {
+    *os << keys.name;
+}
+
+// In the window of the default view size: the output directory's field and
+// the "save PNG" button on the timeline's second row.
+constexpr const char* kDirectoryField = "click:1000,552";
+constexpr const char* kSaveButton = "click:759,552";
+
+class ViewerKeysTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ViewerKeysTest, ActAsTheyShould) {
+    TempDir dir;
+    const HostRun run = runViewerWithKeys(dir, GetParam().actions);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int frame = -1;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "plugin-viewer: stopped at frame %d", &frame), 1)
+        << run.out;
+    if (GetParam().atLeast) {
+        EXPECT_GE(frame, GetParam().frame);
+    } else {
+        EXPECT_EQ(frame, GetParam().frame);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ViewerKeysTest,
+    testing::Values(KeyCase{"RightArrowSteps", {"Right", "Right", "Right", "Escape"}, 3},
+                    KeyCase{"RRestarts", {"Right", "Right", "r", "Right", "Escape"}, 1},
+                    KeyCase{
+                        "SpacePlaysAndPauses", {"space", "sleep:600", "space", "Escape"}, 2, true},
+                    KeyCase{"KeysTypedIntoAFieldStayThere",
+                            {"Right", kDirectoryField, "r", "space", "Right", "Escape", "Escape"},
+                            1}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// What was typed into the field is the field's: the picture is saved there.
+TEST(ViewerKeysTextTest, TypedDirectoryIsWhereThePictureGoes) {
+    TempDir dir;
+    const HostRun run =
+        runViewerWithKeys(dir, {"Right", kDirectoryField, "r", "Return", kSaveButton, "Escape"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(listDirectory(dir / "outr"), std::vector<std::string>{"view-frame-0001.png"});
+}
+
+TEST(ViewerDisplayTest, WithoutADisplaySaysSoAndExits) {
+    const HostRun run = runProgram("env", {"-u", "DISPLAY", PLUGIN_VIEWER_PATH, kPlugin});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "plugin-viewer: error: no display: set DISPLAY or run under xvfb-run\n");
+}
+
+}  // namespace
