@@ -27,6 +27,9 @@ struct AngleChunk {
     // dead-zone cosines and with a direction), the direction, the stretching.
     // Step 2: the angle. Step 3: the push, and whether it acts (a mask).
     PerCorner cosine, dx, dy, dz, stretching, theta, px, py, pz;
+    // The corners' positions as step 1a gathered them, for step 1b: positions
+    // do not change during a force pass.
+    PerCorner x, y, z;
     long long mayPush[3][kRoom];
     long long pushes[3][kRoom];
 };

@@ -44,6 +44,11 @@ bool workOutCosineLanes(AngleChunk& c, int t) {
     };
     LaneVec p[3];
     cornerPositions(c, t, p);
+    for (int i = 0; i < 3; ++i) {
+        storeLanes(&c.x[i][t], p[i].x);
+        storeLanes(&c.y[i][t], p[i].y);
+        storeLanes(&c.z[i][t], p[i].z);
+    }
     Lanes edgeLength[3];
     for (int i = 0; i < 3; ++i) {
         const LaneVec e = p[(i + 1) % 3] - p[i];
@@ -78,7 +83,9 @@ bool workOutCosineLanes(AngleChunk& c, int t) {
 // may not push.
 void workOutDirectionLanes(AngleChunk& c, int t) {
     LaneVec p[3];
-    cornerPositions(c, t, p);
+    for (int i = 0; i < 3; ++i) {
+        p[i] = {loadLanes(&c.x[i][t]), loadLanes(&c.y[i][t]), loadLanes(&c.z[i][t])};
+    }
     LaneVec v[3];
     for (int i = 0; i < 3; ++i) {
         v[i] = cornerLanes(c, t, i, &Particle::velocity);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "counting_allocator.h"
 #include "particles/gravity_force.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-TEST(EulerStep, AllocatesNothingOnceSized) {
+TEST(EulerStep, AllocatesNothing) {
     ParticleSystem s(0.01);
     GravityForce gravity(s);
     LinkForce link(s, 0.25, 0.6, 1.0, 0.5, 0.001);
@@ -25,12 +26,12 @@ TEST(EulerStep, AllocatesNothingOnceSized) {
     s.addForce(link);
 
     const std::uint64_t before = allocationCount();
-    s.eulerStep();                         // sizes the scratch arrays
+    std::vector<double> probe(6 * 20);
     EXPECT_GT(allocationCount(), before);  // the counter works
 
     const std::uint64_t sized = allocationCount();
     for (int step = 0; step < 10; ++step) {
-        s.eulerStep();
+        s.eulerStep();  // the first one too: the step keeps no arrays of its own
     }
     EXPECT_EQ(allocationCount(), sized);
 }
