@@ -56,26 +56,17 @@ bool ParticleSystem::collidePlane(Vec3 point, Vec3 normal, double restitution, P
     return false;
 }
 
-// The classic sequence (derivative, scaled by the step, added to the state) in
-// one pass over the particles once the forces have run: element by element
-// the same operations in the same order as computeDerivative, scaleByStep,
-// getState, addVectors and setState one after the other, without the two
-// state-sized arrays between them.
 void ParticleSystem::eulerStep() {
-    clearForces();
-    applyForces();
-    const double h = timeStep;
-    for (int i = 0; i < particleCount; ++i) {
-        Particle& p = *particles[i];
-        // Read after the forces ran: a velocity corrected inside apply() already
-        // moves the position in this step.
-        for (int k = 0; k < 3; ++k) {
-            const double dx = p.velocity[k] * h;
-            const double dv = (p.force[k] / p.mass) * h;
-            p.position[k] = p.position[k] + dx;
-            p.velocity[k] = p.velocity[k] + dv;
-        }
-    }
+    const auto size = static_cast<std::size_t>(stateSize());
+    state_.resize(size);
+    derivative_.resize(size);
+    computeDerivative(derivative_.data());
+    scaleByStep(derivative_.data());
+    // Read after the forces ran: a velocity corrected inside apply() already
+    // moves the position in this step.
+    getState(state_.data());
+    addVectors(derivative_.data(), state_.data());
+    setState(state_.data());
     time = time + timeStep;
 }
 

@@ -12,8 +12,7 @@
 //
 // The state vector holds, for particle i at 6i..6i+5, position then velocity;
 // the derivative holds velocity then force / mass. eulerStep is the classic
-// sequence: derivative, scale by h, get state, add, set state, advance clock
-// (fused into one pass per particle, with the same operations per element).
+// sequence: derivative, scale by h, get state, add, set state, advance clock.
 // The solver knows nothing about forces beyond apply().
 //
 // Particles live in fixed-size blocks, so their addresses stay valid while the
@@ -67,4 +66,8 @@ class ParticleSystem {
     std::vector<std::unique_ptr<Particle[]>> blocks_;
     int usedInLastBlock_ = kBlockSize;
     std::vector<Particle*> freeSlots_;
+    // Scratch for eulerStep, kept so that a step allocates nothing once the
+    // system has its particles. Nothing in them outlives a step.
+    std::vector<double> state_;
+    std::vector<double> derivative_;
 };
