@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "support/split_mix.h"
+
 // A deterministic set of about 5.3 million arc cosine arguments, the same on
 // every platform: uniform ones over [-1, 1], random bit patterns of every
 // magnitude below 1 (subnormals included), arguments crowding toward -1 and
@@ -12,17 +14,6 @@
 // and the special values. Only integer arithmetic and exact conversions make
 // the arguments, so no platform's rounding can change them.
 namespace arc_cosine_sweep {
-
-struct SplitMix {
-    std::uint64_t state;
-
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-};
 
 constexpr std::uint64_t kSign = 0x8000000000000000ULL;
 constexpr std::uint64_t kOne = 0x3ff0000000000000ULL;   // 1.0

@@ -11,33 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "numbers.h"
 #include "particles/angle_force.h"
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
 
 namespace {
-
-// splitmix64, so that both systems are built from the same numbers.
-struct Numbers {
-    std::uint64_t state;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi) {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    Vec3 vector(double scale) {
-        const double x = uniform(-scale, scale);
-        const double y = uniform(-scale, scale);
-        const double z = uniform(-scale, scale);
-        return {x, y, z};
-    }
-};
 
 struct Shape {
     int particles = 12;

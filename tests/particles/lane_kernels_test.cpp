@@ -11,30 +11,12 @@
 #include <vector>
 
 #include "math/cpu_support.h"
+#include "numbers.h"
 #include "particles/angle_run.h"
 #include "particles/link_run.h"
 #include "particles/particle_system.h"
 
 namespace {
-
-struct Numbers {
-    std::uint64_t state;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi) {
-        return lo + (hi - lo) * (static_cast<double>(next() >> 11) * 0x1.0p-53);
-    }
-    Vec3 vector(double scale) {
-        const double x = uniform(-scale, scale);
-        const double y = uniform(-scale, scale);
-        const double z = uniform(-scale, scale);
-        return {x, y, z};
-    }
-};
 
 template <typename T, std::size_t N>
 bool sameBits(const T (&a)[N], const T (&b)[N], int count) {

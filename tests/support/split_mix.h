@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // splitmix64: a tiny generator that gives the same numbers on every platform
-// and library, so that benchmark inputs and digests can be reproduced.
+// and library, so that test and benchmark inputs and digests can be reproduced.
 struct SplitMix {
     std::uint64_t state;
 
@@ -15,4 +15,6 @@ struct SplitMix {
     }
     // Uniform in [0, 1), 53 bits.
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "math/vec3.h"
+#include "support/split_mix.h"
+
+// Reproducible random particles and forces for the engine's tests.
+struct Numbers : SplitMix {
+    Vec3 vector(double scale) {
+        const double x = uniform(-scale, scale);
+        const double y = uniform(-scale, scale);
+        const double z = uniform(-scale, scale);
+        return {x, y, z};
+    }
+};
