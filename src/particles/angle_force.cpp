@@ -168,7 +168,7 @@ void flush(AngleChunk& c) {
             c.corner[i][t] = c.corner[i][c.size - 1];
         }
     }
-    static const bool avx = avxKernelsUsable();
+    const bool avx = avxKernelsUsable();
     if (avx ? workOutCornersAvx(c) : workOutCorners(c)) {
         measureAngles(c);
         avx ? workOutPushesAvx(c) : workOutPushes(c);

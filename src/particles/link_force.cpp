@@ -130,8 +130,7 @@ void flush(LinkChunk& c) {
         c.a[k] = c.a[c.size - 1];
         c.b[k] = c.b[c.size - 1];
     }
-    static const auto workOut = avxKernelsUsable() ? &workOutLinkChunkAvx : &workOutLinkChunk;
-    workOut(c);
+    avxKernelsUsable() ? workOutLinkChunkAvx(c) : workOutLinkChunk(c);
     addInOrder(c);
     c.size = 0;
 }
