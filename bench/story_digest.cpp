@@ -11,29 +11,22 @@
 #include <vector>
 
 #include "bench_host.h"
+#include "fnv1a.h"
 #include "math/mat3.h"
 #include "math/mat4.h"
+#include "numbers.h"
 #include "particles/angle_force.h"
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
-#include "split_mix.h"
 #include "story.h"
 
 namespace {
 
-// FNV-1a over 64-bit words.
-struct Digest {
-    std::uint64_t value = 0xcbf29ce484222325ULL;
-
-    void add(std::uint64_t word) {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (word >> (8 * i)) & 0xff;
-            value *= 0x100000001b3ULL;
-        }
-    }
+struct Digest : Fnv1a {
+    using Fnv1a::add;
     // Every NaN counts as one value: which NaN's sign and payload survive
     // depends on the order in which the compiler puts the operands of a
     // commutative operation, not on the code.
@@ -51,16 +44,6 @@ struct Digest {
         add(p.velocity);
         add(p.force);
         add(static_cast<std::uint64_t>(p.linked));
-    }
-};
-
-struct Random : SplitMix {
-    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    Vec3 vector(double scale) {
-        const double x = uniform(-scale, scale);
-        const double y = uniform(-scale, scale);
-        const double z = uniform(-scale, scale);
-        return {x, y, z};
     }
 };
 
@@ -107,7 +90,7 @@ void playScript(const Script& s) {
 }
 
 void randomAngleForces() {
-    Random random{{11}};
+    Numbers random{{11}};
     Digest digest;
     int inside = 0;
     for (int n = 0; n < 200000; ++n) {
@@ -163,7 +146,7 @@ void randomAngleForces() {
 }
 
 void randomLinkForces() {
-    Random random{{12}};
+    Numbers random{{12}};
     Digest digest;
     for (int n = 0; n < 100000; ++n) {
         ParticleSystem system(0.0);
@@ -192,7 +175,7 @@ void randomLinkForces() {
 // one force list, in runs broken by other forces and by disabled ones, over a
 // few steps (one of length 0, which measures the same angles again).
 void randomForcePasses() {
-    Random random{{14}};
+    Numbers random{{14}};
     Digest digest;
     constexpr int kParticles = 14;
     // Every number is drawn in a statement of its own: the order in which a
@@ -274,7 +257,7 @@ void randomForcePasses() {
 
 template <typename Matrix, int N>
 void randomInverses(const char* name) {
-    Random random{{13}};
+    Numbers random{{13}};
     Digest digest;
     int singular = 0;
     for (int n = 0; n < 200000; ++n) {

@@ -15,6 +15,7 @@
 
 #include "arc_cosine_sweep.h"
 #include "math/arc_cosine.h"
+#include "support/fnv1a.h"
 
 #if defined(_WIN32) && defined(__i386__)
 #include <float.h>
@@ -23,18 +24,6 @@
 namespace {
 
 double (*volatile libraryArcCosine)(double) = std::acos;
-
-// FNV-1a over 64-bit words.
-struct Digest {
-    std::uint64_t value = 0xcbf29ce484222325ULL;
-
-    void add(std::uint64_t word) {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (word >> (8 * i)) & 0xff;
-            value *= 0x100000001b3ULL;
-        }
-    }
-};
 
 }  // namespace
 
@@ -49,7 +38,7 @@ int main(int argc, char** argv) {
         _controlfp(std::strcmp(argv[1], "53") == 0 ? _PC_53 : _PC_64, _MCW_PC);
     }
 #endif
-    Digest digest;
+    Fnv1a digest;
     long count = 0;
     long libraryDiffers = 0;
     arc_cosine_sweep::forEach([&](double x) {

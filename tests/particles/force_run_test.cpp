@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "numbers.h"
 #include "particles/angle_force.h"
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
+#include "support/numbers.h"
 
 namespace {
 

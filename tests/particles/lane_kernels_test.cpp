@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "math/cpu_support.h"
-#include "numbers.h"
 #include "particles/angle_run.h"
 #include "particles/link_run.h"
 #include "particles/particle_system.h"
+#include "support/numbers.h"
 
 namespace {
 

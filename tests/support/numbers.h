@@ -1,9 +1,9 @@
 #pragma once
 
 #include "math/vec3.h"
-#include "support/split_mix.h"
+#include "split_mix.h"
 
-// Reproducible random particles and forces for the engine's tests.
+// Reproducible random particles and forces for tests and digests.
 struct Numbers : SplitMix {
     Vec3 vector(double scale) {
         const double x = uniform(-scale, scale);
