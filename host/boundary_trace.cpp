@@ -40,15 +40,6 @@ std::string quoted(const char* text) {
     return out + "\"";
 }
 
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) {
-        result.push_back(w);
-    }
-    return result;
-}
-
 }  // namespace
 
 // Entry points and callbacks as the plug-in sees them: each records itself
@@ -202,7 +193,7 @@ BoundaryTrace::BoundaryTrace(const std::string& path, const std::string& replayP
                 continue;
             }
             RecordedInput recorded{text.substr(0, mark), {}, number};
-            for (const std::string& w : words(text.substr(mark + sizeof kInputMark - 1))) {
+            for (const std::string& w : traceWords(text.substr(mark + sizeof kInputMark - 1))) {
                 double v = 0;
                 if (!parseHexFloat(w, v)) {
                     throw std::runtime_error("replay trace '" + replayPath + "' line " +
@@ -353,4 +344,13 @@ void BoundaryTrace::leaveLibrary() {
     if (activeTrace != nullptr) {
         --activeTrace->libraryDepth_;
     }
+}
+
+std::vector<std::string> traceWords(const std::string& line) {
+    std::vector<std::string> result;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) {
+        result.push_back(w);
+    }
+    return result;
 }

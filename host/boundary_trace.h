@@ -85,3 +85,6 @@ class BoundaryTrace {
 // reach the hooks. moduleHandle is the loaded plug-in. Throws
 // std::runtime_error if the plug-in imports such a function that has no hook.
 void installBoundaryHooks(void* moduleHandle);
+
+// The blank-separated words of a trace line.
+std::vector<std::string> traceWords(const std::string& line);

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kPaletteSize = 256;
-constexpr int kMinDelay = 2, kMaxDelay = 65535;  // centiseconds
 
 // The application extension that makes viewers loop the animation forever.
 void putLoopForever(GifFileType* gif, int& error) {
@@ -27,11 +26,6 @@ void putLoopForever(GifFileType* gif, int& error) {
 }
 
 }  // namespace
-
-int GifWriter::delayCentiseconds(double seconds) {
-    const double centiseconds = std::round(std::fabs(seconds) * 100.0);
-    return static_cast<int>(std::clamp(centiseconds, double{kMinDelay}, double{kMaxDelay}));
-}
 
 GifWriter::GifWriter(const std::string& path, int width, int height, double delaySeconds)
     : path_(path), width_(width), height_(height), delay_(delayCentiseconds(delaySeconds)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -27,7 +29,11 @@ class GifWriter {
 
     // GIF delays count hundredths of a second; viewers show delays below 2 as
     // much slower, so that is the shortest delay written.
-    static int delayCentiseconds(double seconds);
+    static int delayCentiseconds(double seconds) {
+        constexpr double kMinDelay = 2, kMaxDelay = 65535;  // centiseconds
+        return static_cast<int>(
+            std::clamp(std::round(std::fabs(seconds) * 100.0), kMinDelay, kMaxDelay));
+    }
 
   private:
 #if !defined(_WIN32)

@@ -4,20 +4,6 @@
 #include "gif_stream.h"
 #include "gif_writer.h"
 
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-constexpr int kMinDelay = 2, kMaxDelay = 65535;  // centiseconds
-
-}  // namespace
-
-int GifWriter::delayCentiseconds(double seconds) {
-    const double centiseconds = std::round(std::fabs(seconds) * 100.0);
-    return static_cast<int>(std::clamp(centiseconds, double{kMinDelay}, double{kMaxDelay}));
-}
-
 GifWriter::GifWriter(const std::string& path, int width, int height, double delaySeconds)
     : path_(path), width_(width), height_(height), delay_(delayCentiseconds(delaySeconds)) {
     stream_ = std::make_unique<GifStream>(path, width, height, delay_);

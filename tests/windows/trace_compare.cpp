@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary_trace.h"
 #include "hex_float.h"
 
 namespace {
@@ -29,15 +30,6 @@ std::vector<std::string> readLines(const char* path, bool& ok) {
         lines.push_back(line);
     }
     return lines;
-}
-
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) {
-        result.push_back(w);
-    }
-    return result;
 }
 
 // Distance in units in the last place, on the ordered line of doubles.
@@ -100,7 +92,7 @@ int main(int argc, char** argv) {
             firstFrame = frame;
         }
         differingInputs += isInput(a[i]) || isInput(b[i]) ? 1 : 0;
-        const std::vector<std::string> wa = words(a[i]), wb = words(b[i]);
+        const std::vector<std::string> wa = traceWords(a[i]), wb = traceWords(b[i]);
         ++byCall[wa.empty() ? "" : wa[0]];
         if (wa.size() != wb.size() || wa.empty() || wa[0] != wb[0]) {
             ++shapeDifferences;
