@@ -197,13 +197,14 @@ void workOutPushesAvx(AngleChunk& c) {
 }
 #endif
 
-void AngleForce::applyRun(Force* const* run, int count) {
+int AngleForce::applyRun(Force* const* forces, int count) {
     AngleChunk c;
-    for (int n = 0; n < count; ++n) {
-        auto& force = static_cast<AngleForce&>(*run[n]);
-        if (!force.enabled) {
+    int n = 0;
+    for (; n < count && forces[n]->runApplier == &applyRun; ++n) {
+        if (!forces[n]->enabled) {
             continue;
         }
+        auto& force = static_cast<AngleForce&>(*forces[n]);
         if (force.particles.size() < 3) {
             // Not a triangle: applied on its own, in its place in the order.
             flush(c);
@@ -223,4 +224,5 @@ void AngleForce::applyRun(Force* const* run, int count) {
         }
     }
     flush(c);
+    return n;
 }

@@ -31,7 +31,7 @@ class AngleForce final : public Force {
     // Every enabled force of the run, in list order, with the lengths, cosines
     // and directions of many triangles worked out side by side before the arc
     // cosines and the pushes: the results of apply() on each in turn.
-    static void applyRun(Force* const* run, int count);
+    static int applyRun(Force* const* forces, int count);
 
     double damping;
     double stiffness;

@@ -24,17 +24,19 @@ class Force {
 
     virtual void apply() {}
 
-    // Applies forces run[0] .. run[count - 1], neighbours in the force list,
-    // all of one kind, skipping the disabled ones: the same results, bit for
-    // bit, as calling apply() of each enabled one in list order.
-    using RunApplier = void (*)(Force* const* run, int count);
+    // Applies the forces at the front of forces[0] .. forces[count - 1] that
+    // have this same applier (at least forces[0]), skipping the disabled ones:
+    // the same results, bit for bit, as calling apply() of each enabled one in
+    // list order. Returns how many it went through. It finds the end of its
+    // run as it goes, so each force is looked at once, while it is worked on.
+    using RunApplier = int (*)(Force* const* forces, int count);
 
     std::vector<Particle*> particles;
     ParticleSystem& system;
     int particleCount = 0;
     bool enabled = true;  // ParticleSystem::applyForces skips a disabled force entirely
     // Set by a kind that batches the arithmetic of its forces: the system hands
-    // every run of neighbours with the same applier to it at once. Null: each
-    // force is applied on its own.
+    // it the list from the first force of a run of neighbours of that kind.
+    // Null: each force is applied on its own.
     RunApplier runApplier = nullptr;
 };

@@ -148,13 +148,14 @@ void workOutLinkChunkAvx(LinkChunk& c) {
 }
 #endif
 
-void LinkForce::applyRun(Force* const* run, int count) {
+int LinkForce::applyRun(Force* const* forces, int count) {
     LinkChunk c;
-    for (int i = 0; i < count; ++i) {
-        if (!run[i]->enabled) {
+    int n = 0;
+    for (; n < count && forces[n]->runApplier == &applyRun; ++n) {
+        if (!forces[n]->enabled) {
             continue;
         }
-        const auto& link = static_cast<const LinkForce&>(*run[i]);
+        const auto& link = static_cast<const LinkForce&>(*forces[n]);
         for (const IndexPair& pair : link.pairs) {
             if (c.size == LinkChunk::kSize) {
                 flush(c);
@@ -166,4 +167,5 @@ void LinkForce::applyRun(Force* const* run, int count) {
         }
     }
     flush(c);
+    return n;
 }

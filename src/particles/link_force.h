@@ -39,7 +39,7 @@ class LinkForce final : public Force {
     // The links of every enabled force of the run, in list order, with the
     // lengths, directions and forces of many links worked out side by side
     // before they are added in order: the results of apply() on each in turn.
-    static void applyRun(Force* const* run, int count);
+    static int applyRun(Force* const* forces, int count);
 
     double damping;
     double stiffness;

@@ -57,25 +57,32 @@ bool ParticleSystem::collidePlane(Vec3 point, Vec3 normal, double restitution, P
 }
 
 void ParticleSystem::eulerStep() {
-    const auto size = static_cast<std::size_t>(stateSize());
-    state_.resize(size);
-    derivative_.resize(size);
-    computeDerivative(derivative_.data());
-    scaleByStep(derivative_.data());
-    // Read after the forces ran: a velocity corrected inside apply() already
-    // moves the position in this step.
-    getState(state_.data());
-    addVectors(derivative_.data(), state_.data());
-    setState(state_.data());
+    clearForces();
+    applyForces();
+    for (int first = 0; first < particleCount; first += kStepSlice) {
+        const int last = std::min(first + kStepSlice, particleCount);
+        const int size = 6 * (last - first);
+        getDerivative(first, last, derivative_);
+        scaleByStep(derivative_, size);
+        // Read after the forces ran: a velocity corrected inside apply()
+        // already moves the position in this step.
+        getState(first, last, state_);
+        addVectors(derivative_, state_, size);
+        setState(first, last, state_);
+    }
     time = time + timeStep;
 }
 
 void ParticleSystem::computeDerivative(double* out) {
     clearForces();
     applyForces();
-    for (int i = 0; i < particleCount; ++i) {
+    getDerivative(0, particleCount, out);
+}
+
+void ParticleSystem::getDerivative(int first, int last, double* out) const {
+    for (int i = first; i < last; ++i) {
         const Particle& p = *particles[i];
-        double* d = out + 6 * i;
+        double* d = out + 6 * (i - first);
         for (int k = 0; k < 3; ++k) {
             d[k] = p.velocity[k];
             d[3 + k] = p.force[k] / p.mass;
@@ -83,10 +90,10 @@ void ParticleSystem::computeDerivative(double* out) {
     }
 }
 
-void ParticleSystem::getState(double* out) const {
-    for (int i = 0; i < particleCount; ++i) {
+void ParticleSystem::getState(int first, int last, double* out) const {
+    for (int i = first; i < last; ++i) {
         const Particle& p = *particles[i];
-        double* s = out + 6 * i;
+        double* s = out + 6 * (i - first);
         for (int k = 0; k < 3; ++k) {
             s[k] = p.position[k];
             s[3 + k] = p.velocity[k];
@@ -94,10 +101,10 @@ void ParticleSystem::getState(double* out) const {
     }
 }
 
-void ParticleSystem::setState(const double* in) {
-    for (int i = 0; i < particleCount; ++i) {
+void ParticleSystem::setState(int first, int last, const double* in) {
+    for (int i = first; i < last; ++i) {
         Particle& p = *particles[i];
-        const double* s = in + 6 * i;
+        const double* s = in + 6 * (i - first);
         for (int k = 0; k < 3; ++k) {
             p.position[k] = s[k];
             p.velocity[k] = s[3 + k];
@@ -105,15 +112,13 @@ void ParticleSystem::setState(const double* in) {
     }
 }
 
-void ParticleSystem::scaleByStep(double* v) const {
-    const int size = stateSize();
+void ParticleSystem::scaleByStep(double* v, int size) const {
     for (int k = 0; k < size; ++k) {
         v[k] *= timeStep;
     }
 }
 
-void ParticleSystem::addVectors(const double* d, double* s) const {
-    const int size = stateSize();
+void ParticleSystem::addVectors(const double* d, double* s, int size) const {
     for (int k = 0; k < size; ++k) {
         s[k] = s[k] + d[k];
     }
@@ -125,21 +130,20 @@ void ParticleSystem::clearForces() {
     }
 }
 
-// Neighbours with the same run applier go to it together; it gives the same
-// results as applying them one by one, so the list order still decides.
+// A force with a run applier takes its neighbours of the same kind with it;
+// it gives the same results as applying them one by one, so the list order
+// still decides.
 void ParticleSystem::applyForces() {
     const int count = static_cast<int>(forces.size());
     for (int first = 0; first < count;) {
         Force* f = forces[first];
-        int end = first + 1;
         if (f->runApplier != nullptr) {
-            while (end < count && forces[end]->runApplier == f->runApplier) {
-                ++end;
+            first += f->runApplier(&forces[first], count - first);
+        } else {
+            if (f->enabled) {
+                f->apply();
             }
-            f->runApplier(&forces[first], end - first);
-        } else if (f->enabled) {
-            f->apply();
+            ++first;
         }
-        first = end;
     }
 }

@@ -13,7 +13,10 @@
 // The state vector holds, for particle i at 6i..6i+5, position then velocity;
 // the derivative holds velocity then force / mass. eulerStep is the classic
 // sequence: derivative, scale by h, get state, add, set state, advance clock.
-// The solver knows nothing about forces beyond apply().
+// It goes through that sequence a slice of particles at a time, once the
+// forces have run for all of them, so that its scratch stays in the cache; a
+// particle's state depends on nothing but its own, so the bits are those of
+// whole-state passes. The solver knows nothing about forces beyond apply().
 //
 // Particles live in fixed-size blocks, so their addresses stay valid while the
 // system grows and neighbouring particles share cache lines.
@@ -45,12 +48,20 @@ class ParticleSystem {
 
     int stateSize() const { return 6 * particleCount; }
     void computeDerivative(double* out);
-    void getState(double* out) const;
-    void setState(const double* in);
-    void scaleByStep(double* v) const;
-    void addVectors(const double* d, double* s) const;
+    void getState(double* out) const { getState(0, particleCount, out); }
+    void setState(const double* in) { setState(0, particleCount, in); }
+    void scaleByStep(double* v) const { scaleByStep(v, stateSize()); }
+    void addVectors(const double* d, double* s) const { addVectors(d, s, stateSize()); }
     void clearForces();
     void applyForces();
+
+    // The same for particles first..last-1 (out and in start at particle
+    // first); the derivative as the forces last left the accumulators.
+    void getDerivative(int first, int last, double* out) const;
+    void getState(int first, int last, double* out) const;
+    void setState(int first, int last, const double* in);
+    void scaleByStep(double* v, int size) const;
+    void addVectors(const double* d, double* s, int size) const;
 
     std::vector<Particle*> particles;
     std::vector<Force*> forces;
@@ -66,8 +77,9 @@ class ParticleSystem {
     std::vector<std::unique_ptr<Particle[]>> blocks_;
     int usedInLastBlock_ = kBlockSize;
     std::vector<Particle*> freeSlots_;
-    // Scratch for eulerStep, kept so that a step allocates nothing once the
-    // system has its particles. Nothing in them outlives a step.
-    std::vector<double> state_;
-    std::vector<double> derivative_;
+    // eulerStep's scratch: one slice of the state and of its derivative.
+    // Nothing in them outlives a step.
+    static constexpr int kStepSlice = 128;
+    double state_[6 * kStepSlice] = {};
+    double derivative_[6 * kStepSlice] = {};
 };

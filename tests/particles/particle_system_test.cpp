@@ -147,6 +147,33 @@ TEST(EulerStep, GravityTwoSteps) {
     EXPECT_NEAR(s.time, 0.2, 1e-15);
 }
 
+// The step goes through the particles in slices: every particle, the last of
+// a slice, the first of the next and those of a part slice, moves by its own
+// state and force, and lands where it belongs.
+TEST(EulerStep, EveryParticleOfALargeSystemStepsWithItsOwnState) {
+    constexpr int kCount = 300;
+    ParticleSystem s(0.25);
+    ConstantForce push(s, {1, -2, 4});
+    for (int i = 0; i < kCount; ++i) {
+        const double x = i;
+        addAt(s, {x, -x, 0.5 * x}, {0.5 * x, 1, -x}, 1.0 + i % 3);
+        push.addParticle(*s.particles[i]);
+    }
+    s.addForce(push);
+
+    s.eulerStep();
+    for (int i = 0; i < kCount; ++i) {
+        const double x = i;
+        const double m = 1.0 + i % 3;
+        const Particle& p = *s.particles[i];
+        const Vec3 f = m * Vec3(1, -2, 4);
+        SCOPED_TRACE(i);
+        EXPECT_THAT(p.position, VecEq(x + 0.5 * x * 0.25, -x + 0.25, 0.5 * x + -x * 0.25));
+        EXPECT_THAT(p.velocity,
+                    VecEq(0.5 * x + (f.x / m) * 0.25, 1 + (f.y / m) * 0.25, -x + (f.z / m) * 0.25));
+    }
+}
+
 // Each force sees the accumulators cleared and then changed only by the
 // forces before it; disabled ones are skipped without running.
 TEST(EulerStep, ForcesRunInRegistrationOrderOnClearedAccumulators) {

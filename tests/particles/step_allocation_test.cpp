@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "counting_allocator.h"
 #include "particles/gravity_force.h"
@@ -9,7 +10,13 @@
 
 namespace {
 
-TEST(EulerStep, AllocatesNothingOnceSized) {
+// One allocation the compiler cannot leave out.
+void allocateOnce() {
+    auto probe = std::make_unique<volatile int>(1);
+    *probe = 2;
+}
+
+TEST(EulerStep, AllocatesNothing) {
     ParticleSystem s(0.01);
     GravityForce gravity(s);
     LinkForce link(s, 0.25, 0.6, 1.0, 0.5, 0.001);
@@ -25,9 +32,11 @@ TEST(EulerStep, AllocatesNothingOnceSized) {
     s.addForce(link);
 
     const std::uint64_t before = allocationCount();
-    s.eulerStep();                         // sizes the scratch arrays
-    EXPECT_GT(allocationCount(), before);  // the counter works
+    allocateOnce();
+    ASSERT_GT(allocationCount(), before);  // the counter works
 
+    // The step's scratch is part of the system: not even the first step
+    // allocates.
     const std::uint64_t sized = allocationCount();
     for (int step = 0; step < 10; ++step) {
         s.eulerStep();
