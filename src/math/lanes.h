@@ -50,8 +50,17 @@ inline LaneMask either(LaneMask a, LaneMask b) {
 inline LaneMask butNot(LaneMask a, LaneMask b) {
     return _mm256_andnot_pd(b, a);
 }
+// a where the mask is set, b elsewhere. Not blendv: GCC 12 turns that into a
+// branch per lane where it can see through the mask.
 inline Lanes select(LaneMask m, Lanes a, Lanes b) {
-    return _mm256_blendv_pd(b, a, m);
+    return _mm256_or_pd(_mm256_and_pd(m, a), _mm256_andnot_pd(m, b));
+}
+// a < b ? a : b, and a > b ? a : b: b where either is NaN.
+inline Lanes lesserOf(Lanes a, Lanes b) {
+    return _mm256_min_pd(a, b);
+}
+inline Lanes greaterOf(Lanes a, Lanes b) {
+    return _mm256_max_pd(a, b);
 }
 inline bool anyLane(LaneMask m) {
     return _mm256_movemask_pd(m) != 0;
@@ -96,6 +105,12 @@ inline LaneMask butNot(LaneMask a, LaneMask b) {
 inline Lanes select(LaneMask m, Lanes a, Lanes b) {
     return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
 }
+inline Lanes lesserOf(Lanes a, Lanes b) {
+    return _mm_min_pd(a, b);
+}
+inline Lanes greaterOf(Lanes a, Lanes b) {
+    return _mm_max_pd(a, b);
+}
 inline bool anyLane(LaneMask m) {
     return _mm_movemask_pd(m) != 0;
 }
@@ -136,6 +151,12 @@ inline LaneMask butNot(LaneMask a, LaneMask b) {
 }
 inline Lanes select(LaneMask m, Lanes a, Lanes b) {
     return m ? a : b;
+}
+inline Lanes lesserOf(Lanes a, Lanes b) {
+    return a < b ? a : b;
+}
+inline Lanes greaterOf(Lanes a, Lanes b) {
+    return a > b ? a : b;
 }
 inline bool anyLane(LaneMask m) {
     return (m[0] | m[1]) != 0;

@@ -62,10 +62,10 @@ bool workOutCosineLanes(AngleChunk& c, int t) {
         const LaneVec e1 = p[(i + 1) % 3] - p[i];
         const LaneVec e2 = p[(i + 2) % 3] - p[i];
         const Lanes lengthProduct = edgeLength[(i + 2) % 3] * edgeLength[i];
-        // std::clamp(v, -1, 1), that is v < -1 ? -1 : (1 < v ? 1 : v).
+        // std::clamp(v, -1, 1), that is v < -1 ? -1 : (1 < v ? 1 : v), NaN
+        // kept.
         const Lanes v = dot(e1, e2) / lengthProduct;
-        const Lanes cosine =
-            select(lessThan(v, minusOne), minusOne, select(lessThan(one, v), one, v));
+        const Lanes cosine = greaterOf(minusOne, lesserOf(one, v));
         const LaneMask inside =
             both(lessOrEqual(deadZone(&AngleForce::DeadZoneCosines::lowest, i), cosine),
                  lessOrEqual(cosine, deadZone(&AngleForce::DeadZoneCosines::highest, i)));
@@ -91,14 +91,17 @@ void workOutDirectionLanes(AngleChunk& c, int t) {
         v[i] = cornerLanes(c, t, i, &Particle::velocity);
     }
     const Lanes zero = splat(0.0);
-    const Lanes two = splat(2.0);
+    // x * 0.5 is x / 2 exactly rounded, as x / 2 is: the same bits for every x
+    // (the compiler makes the same exchange in the scalar form), and no
+    // division for the divider.
+    const Lanes half = splat(0.5);
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
         const int k = (i + 2) % 3;
         const LaneVec e1 = p[j] - p[i];
         const LaneVec e2 = p[k] - p[i];
         const LaneVec e3 = p[j] - p[k];
-        const LaneVec towardMidpoint = {e2.x + e3.x / two, e2.y + e3.y / two, e2.z + e3.z / two};
+        const LaneVec towardMidpoint = {e2.x + e3.x * half, e2.y + e3.y * half, e2.z + e3.z * half};
         const Lanes lengthSquared = dot(towardMidpoint, towardMidpoint);
         const Lanes length = sqrt(lengthSquared);
         storeLanes(&c.dx[i][t], towardMidpoint.x / length);
