@@ -38,7 +38,7 @@ void cornerPositions(const AngleChunk& c, int t, LaneVec p[3]) {
 // Step 1a for triangles t to t + kLaneCount - 1: each corner's cosine (as
 // cornerCosine) and whether it may need a push: an angle at all, and not
 // certainly inside the dead zone by the cosine alone. Whether any does.
-bool workOutCosineLanes(AngleChunk& c, int t) {
+[[gnu::always_inline]] inline bool workOutCosineLanes(AngleChunk& c, int t) {
     const auto deadZone = [&c, t](const double(AngleForce::DeadZoneCosines::*bound)[3], int i) {
         return lanesFrom([=, &c](int lane) { return (c.deadZone[t + lane]->*bound)[i]; });
     };
@@ -81,7 +81,7 @@ bool workOutCosineLanes(AngleChunk& c, int t) {
 // direction toward the midpoint of the opposite edge and how fast its two
 // edges stretch. A corner that lies on that midpoint has no direction and
 // may not push.
-void workOutDirectionLanes(AngleChunk& c, int t) {
+[[gnu::always_inline]] inline void workOutDirectionLanes(AngleChunk& c, int t) {
     LaneVec p[3];
     for (int i = 0; i < 3; ++i) {
         p[i] = {loadLanes(&c.x[i][t]), loadLanes(&c.y[i][t]), loadLanes(&c.z[i][t])};
@@ -115,7 +115,7 @@ void workOutDirectionLanes(AngleChunk& c, int t) {
 
 // Step 3 for triangles t to t + kLaneCount - 1: outside the dead zone the
 // push s * direction, with s = -(damping * stretching + stiffness * error).
-void workOutPushLanes(AngleChunk& c, int t) {
+[[gnu::always_inline]] inline void workOutPushLanes(AngleChunk& c, int t) {
     const auto field = [&c, t](double AngleForce::*f) {
         return lanesFrom([=, &c](int lane) { return c.force[t + lane]->*f; });
     };

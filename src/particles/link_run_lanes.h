@@ -10,7 +10,7 @@
 namespace {
 
 // linkEffect (link_force.cpp) for links k to k + kLaneCount - 1.
-void workOutLinkLanes(LinkChunk& c, int k) {
+[[gnu::always_inline]] inline void workOutLinkLanes(LinkChunk& c, int k) {
     const auto position = [k](Particle* const* p, double Vec3::*axis) {
         return lanesFrom([=](int lane) { return p[k + lane]->position.*axis; });
     };
