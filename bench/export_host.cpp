@@ -27,9 +27,6 @@ Fn resolve(void* handle, const std::string& path, const char* name) {
     return reinterpret_cast<Fn>(symbol);
 }
 
-using PatchControlFn = void (*)(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn,
-                                HostModelFn, GetTimeFn, void*, HostModelFn);
-
 }  // namespace
 
 void ExportHost::addControl(int id, const char*, float, float, float, float defaultValue) {

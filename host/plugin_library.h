@@ -4,19 +4,13 @@
 
 #include "host_interface/callback_types.h"
 
-// Ten pointer-sized slots; 2, 5 and 8 are the ones the plug-in calls.
-extern "C" {
-using PatchControlFn = void (*)(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn,
-                                HostModelFn, GetTimeFn, void*, HostModelFn);
-}
-
 // The five entry points of a model plug-in.
 struct PluginEntryPoints {
-    void (*getExportModelName)(char* buffer) = nullptr;
+    void(__cdecl* getExportModelName)(char* buffer) = nullptr;
     PatchControlFn patchControl = nullptr;
-    void (*assignID)(int id) = nullptr;
-    bool (*init)() = nullptr;
-    void (*redraw_driver)(int id, int second) = nullptr;
+    void(__cdecl* assignID)(int id) = nullptr;
+    bool(__cdecl* init)() = nullptr;
+    void(__cdecl* redraw_driver)(int id, int second) = nullptr;
 };
 
 // A plug-in module loaded by the system's loader (dlopen, LoadLibrary) and its entry points

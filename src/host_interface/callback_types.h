@@ -15,4 +15,8 @@ using GetControlValueFn = double(__cdecl*)(int modelId, int controlId);
 using GetTimeFn = double(__cdecl*)();
 // Slots 6, 7 and 10 take (model id, int); the plug-in stores them, never calls them.
 using HostModelFn = void(__cdecl*)(int modelId, int value);
+// The plug-in's patchControl: ten pointer-sized slots, of which 2, 5 and 8 are
+// the ones the plug-in calls.
+using PatchControlFn = void(__cdecl*)(void*, AddControlFn, void*, void*, GetControlValueFn,
+                                      HostModelFn, HostModelFn, GetTimeFn, void*, HostModelFn);
 }

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/arc_cosine.h"
 #include "math/cpu_support.h"
 #include "particles/angle_run_lanes.h"
-
-#include "math/arc_cosine.h"
 
 namespace {
 

@@ -47,8 +47,7 @@ struct FakeHost {
 // The plug-in's five entry points, whether linked in or loaded from the module.
 struct PluginEntryPoints {
     void(__cdecl* getExportModelName)(char*);
-    void(__cdecl* patchControl)(void*, AddControlFn, void*, void*, GetControlValueFn, HostModelFn,
-                                HostModelFn, GetTimeFn, void*, HostModelFn);
+    PatchControlFn patchControl;
     void(__cdecl* assignID)(int);
     bool(__cdecl* init)();
     void(__cdecl* redraw_driver)(int, int);
