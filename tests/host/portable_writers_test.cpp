@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "decoded_pictures.h"
 #include "gif_stream.h"
 #include "gif_writer.h"
 #include "hex_float.h"
@@ -142,39 +143,11 @@ TEST(MedianCut, ChoosesWhatGiflibChooses) {
     }
 }
 
-struct DecodedGif {
-    std::vector<std::vector<std::uint8_t>> frames;  // RGB
-    std::vector<int> delays;
-    bool loops = false;
-};
-
 DecodedGif decode(const std::string& path) {
     DecodedGif result;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr || DGifSlurp(gif) == GIF_ERROR) {
+    if (!decodeGif(path, result)) {
         ADD_FAILURE() << "giflib cannot read " << path;
-        return result;
     }
-    for (int f = 0; f < gif->ImageCount; ++f) {
-        const SavedImage& image = gif->SavedImages[f];
-        const ColorMapObject* map = image.ImageDesc.ColorMap;
-        std::vector<std::uint8_t> rgb;
-        for (int i = 0; i < image.ImageDesc.Width * image.ImageDesc.Height; ++i) {
-            const GifColorType c = map->Colors[image.RasterBits[i]];
-            rgb.insert(rgb.end(), {c.Red, c.Green, c.Blue});
-        }
-        result.frames.push_back(rgb);
-        GraphicsControlBlock timing{};
-        DGifSavedExtensionToGCB(gif, f, &timing);
-        result.delays.push_back(timing.DelayTime);
-        for (int e = 0; e < image.ExtensionBlockCount; ++e) {
-            const ExtensionBlock& block = image.ExtensionBlocks[e];
-            result.loops |= block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-                            std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0;
-        }
-    }
-    DGifCloseFile(gif, &error);
     return result;
 }
 

@@ -4,14 +4,13 @@
 // position. Exit status 0 when all decoded pixels are the same, 1 when any
 // differ or a file is missing on one side, 2 on a usage or read error.
 
-#include <gif_lib.h>
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "decoded_pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -19,62 +18,7 @@ namespace {
 
 constexpr int kPixelsListed = 20;  // per picture; all are counted
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool readPng(const std::string& path, Picture& picture) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    picture.width = static_cast<int>(png.width);
-    picture.height = static_cast<int>(png.height);
-    picture.rgb.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
-
-// Each frame as shown: its indices through its own (or the global) palette.
-// plugin-host writes every frame whole and opaque, so no frame depends on
-// the one before.
-bool readGif(const std::string& path, std::vector<Picture>& frames, std::vector<int>& delays) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr) {
-        return false;
-    }
-    if (DGifSlurp(gif) == GIF_ERROR) {
-        DGifCloseFile(gif, &error);
-        return false;
-    }
-    for (int f = 0; f < gif->ImageCount; ++f) {
-        const SavedImage& image = gif->SavedImages[f];
-        const ColorMapObject* map =
-            image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
-        Picture picture;
-        picture.width = image.ImageDesc.Width;
-        picture.height = image.ImageDesc.Height;
-        const int pixels = picture.width * picture.height;
-        picture.rgb.resize(static_cast<std::size_t>(pixels) * 3);
-        for (int i = 0; i < pixels; ++i) {
-            const int index = image.RasterBits[i];
-            const GifColorType colour =
-                map != nullptr && index < map->ColorCount ? map->Colors[index] : GifColorType{};
-            picture.rgb[i * 3] = colour.Red;
-            picture.rgb[i * 3 + 1] = colour.Green;
-            picture.rgb[i * 3 + 2] = colour.Blue;
-        }
-        frames.push_back(std::move(picture));
-        GraphicsControlBlock timing{};
-        delays.push_back(DGifSavedExtensionToGCB(gif, f, &timing) == GIF_OK ? timing.DelayTime
-                                                                            : -1);
-    }
-    DGifCloseFile(gif, &error);
-    return true;
-}
+using Picture = DecodedPicture;
 
 // Prints the differing pixels of one picture; gives their count.
 long comparePictures(const std::string& what, const Picture& a, const Picture& b) {
@@ -128,8 +72,8 @@ int main(int argc, char** argv) {
     bool missing = false;
     for (const std::string& name : pngs) {
         Picture a, b;
-        const bool haveA = readPng((dirA / name).string(), a);
-        const bool haveB = readPng((dirB / name).string(), b);
+        const bool haveA = decodePng((dirA / name).string(), a);
+        const bool haveB = decodePng((dirB / name).string(), b);
         if (!haveA || !haveB) {
             std::printf("%s: missing or unreadable in %s\n", name.c_str(),
                         (haveA ? dirB : dirA).string().c_str());
@@ -140,14 +84,15 @@ int main(int argc, char** argv) {
         compared += static_cast<long>(a.rgb.size() / 3);
         ++pictures;
     }
-    std::vector<Picture> framesA, framesB;
-    std::vector<int> delaysA, delaysB;
-    if (!readGif((dirA / "animation.gif").string(), framesA, delaysA) ||
-        !readGif((dirB / "animation.gif").string(), framesB, delaysB)) {
+    DecodedGif gifA, gifB;
+    if (!decodeGif((dirA / "animation.gif").string(), gifA) ||
+        !decodeGif((dirB / "animation.gif").string(), gifB)) {
         std::printf("animation.gif: missing or unreadable\n");
         return 2;
     }
-    if (framesA.size() != framesB.size() || delaysA != delaysB) {
+    const std::vector<Picture>& framesA = gifA.frames;
+    const std::vector<Picture>& framesB = gifB.frames;
+    if (framesA.size() != framesB.size() || gifA.delays != gifB.delays) {
         std::printf("animation.gif: %zu and %zu frames, or other delays\n", framesA.size(),
                     framesB.size());
         missing = true;
