@@ -3,11 +3,14 @@
 #include "particles/link_force.h"
 
 // The batched form of LinkForce::apply, as LinkForce::applyRun uses it: a
-// run's links are listed a chunk at a time, worked out in lanes several at a
+// run's links are listed a chunk at a time, worked out in lanes several at
 // once (link_run_lanes.h: the arithmetic of apply, operation for operation,
 // so lane by lane the same bits), then added to their particles in order.
 struct LinkChunk {
-    static constexpr int kSize = 8;
+    // Long enough to keep the divider busy across several lanes in a row
+    // before the adding in order; short enough that a chunk's links, lists
+    // and particles stay in L1 when there are many.
+    static constexpr int kSize = 16;
     // Past the last link, room for the widest lanes (four) to read on: the
     // spare entries repeat the last link.
     static constexpr int kRoom = kSize + 3;
