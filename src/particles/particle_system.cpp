@@ -94,6 +94,7 @@ void ParticleSystem::computeDerivative(double* out) {
 }
 
 void ParticleSystem::getDerivative(int first, int last, double* out) const {
+    // Read once: the pair writes could overlap anything, the list included.
     Particle* const* list = particles.data();
     for (int i = first; i < last; ++i) {
         const Particle& p = *list[i];
@@ -107,8 +108,9 @@ void ParticleSystem::getDerivative(int first, int last, double* out) const {
 void ParticleSystem::getState(int first, int last, double* out) const {
     for (int i = first; i < last; ++i) {
         const Particle& p = *particles[i];
-        // Read whole before writing: out may not alias the particle then, and
-        // the copy goes two doubles at a time, as the next passes read it.
+        // Read whole before writing, so that whether out overlaps the
+        // particle no longer matters and the copy can go two doubles at a
+        // time, as the next passes read it.
         const Vec3 x = p.position;
         const Vec3 v = p.velocity;
         double* s = out + 6 * (i - first);
