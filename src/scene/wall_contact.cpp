@@ -38,22 +38,20 @@ void invertWallMatrix(float out[16]) {
 // tests every particle against it: its inverse is kept with the matrix it
 // came from, and worked out again only when the matrix's bits differ from
 // those. The same bits in give the same inverse (or the same singular matrix)
-// out.
+// out. It starts as the all-zero matrix, which has no inverse.
 struct KeptInverse {
-    bool known = false;
-    bool singular = false;
     float matrix[16] = {};
     float inverse[16] = {};
+    bool singular = true;
 };
 
 KeptInverse keptWallInverse;
 
-// False if the wall matrix cannot be inverted.
-bool wallInverse(const float*& inverse) {
+// Null if the wall matrix cannot be inverted.
+const float* wallInverse() {
     KeptInverse& kept = keptWallInverse;
-    if (!kept.known || std::memcmp(kept.matrix, wallMatrix, sizeof kept.matrix) != 0) {
+    if (std::memcmp(kept.matrix, wallMatrix, sizeof kept.matrix) != 0) {
         std::memcpy(kept.matrix, wallMatrix, sizeof kept.matrix);
-        kept.known = true;
         try {
             invertWallMatrix(kept.inverse);
             kept.singular = false;
@@ -61,8 +59,7 @@ bool wallInverse(const float*& inverse) {
             kept.singular = true;
         }
     }
-    inverse = kept.inverse;
-    return !kept.singular;
+    return kept.singular ? nullptr : kept.inverse;
 }
 
 }  // namespace
@@ -81,8 +78,8 @@ Vec3 transformPoint(Vec3 p, const float* m) {
 }
 
 bool insideWallBox(Vec3 p) {
-    const float* inverse = nullptr;
-    if (!wallInverse(inverse)) {
+    const float* inverse = wallInverse();
+    if (inverse == nullptr) {
         return false;
     }
     const Vec3 q = transformPoint(p, inverse);
