@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+
+#include "plugin_loading.h"
 
 double ExportHost::controls[kControlCount + 1] = {};
 double ExportHost::clock = 0.0;
@@ -16,15 +19,6 @@ namespace {
     std::fprintf(stderr, "export host: %s: %s%s%s\n", path.c_str(), what, why ? ": " : "",
                  why ? why : "");
     std::abort();
-}
-
-template <typename Fn>
-Fn resolve(void* handle, const std::string& path, const char* name) {
-    void* symbol = dlsym(handle, name);
-    if (symbol == nullptr) {
-        fail(path, name);
-    }
-    return reinterpret_cast<Fn>(symbol);
 }
 
 }  // namespace
@@ -49,14 +43,16 @@ void ExportHost::load() {
     if (handle_ == nullptr) {
         fail(path_, "dlopen failed");
     }
-    const auto patchControl = resolve<PatchControlFn>(handle_, path_, "patchControl");
-    const auto assignID = resolve<void (*)(int)>(handle_, path_, "assignID");
-    const auto init = resolve<bool (*)()>(handle_, path_, "init");
-    redrawDriver_ = resolve<void (*)(int, int)>(handle_, path_, "redraw_driver");
-    patchControl(nullptr, &addControl, nullptr, nullptr, &getControlValue, &unused, &unused,
-                 &getTime, nullptr, &unused);
-    assignID(kModelId);
-    if (!init()) {
+    try {
+        entry_ =
+            resolveEntryPoints(path_, [this](const char* name) { return dlsym(handle_, name); });
+    } catch (const std::runtime_error& error) {
+        fail(path_, error.what());
+    }
+    entry_.patchControl(nullptr, &addControl, nullptr, nullptr, &getControlValue, &unused, &unused,
+                        &getTime, nullptr, &unused);
+    entry_.assignID(kModelId);
+    if (!entry_.init()) {
         fail(path_, "init failed");
     }
 }
@@ -69,7 +65,7 @@ void ExportHost::unload() {
         fail(path_, "dlclose failed");
     }
     handle_ = nullptr;
-    redrawDriver_ = nullptr;
+    entry_ = {};
     // Still mapped means the next load would not be fresh.
     if (void* still = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
         dlclose(still);

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "host_interface/callback_types.h"
 #include "host_interface/control_id.h"
+#include "plugin_library.h"
 
 // A host of the built module as a real host has it: loaded with dlopen and
 // called only through its five exports. The control values are the registered
@@ -28,7 +28,7 @@ class ExportHost {
     // One redraw_driver call at host time t.
     void redrawAt(double t) {
         clock = t;
-        redrawDriver_(kModelId, 0);
+        entry_.redraw_driver(kModelId, 0);
     }
 
     const std::string& path() const { return path_; }
@@ -45,7 +45,7 @@ class ExportHost {
 
     std::string path_;
     void* handle_ = nullptr;
-    void (*redrawDriver_)(int, int) = nullptr;
+    PluginEntryPoints entry_;
 };
 
 // Whether the preloaded OpenGL stand-in (stub_gl.so or stub_gl_record.so)

@@ -19,19 +19,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fnv1a.h"
+
 #define STUB_API extern "C" __attribute__((visibility("default")))
 
 namespace {
 
 #if defined(ZORBEL_STUB_GL_RECORD)
 std::uint64_t calls = 0;
-// FNV-1a over 64-bit words, as the story digests.
-std::uint64_t digest = 0xcbf29ce484222325ULL;
+Fnv1a digest;  // as the story digests
 void record(std::uint64_t word) {
-    for (int i = 0; i < 8; ++i) {
-        digest ^= (word >> (8 * i)) & 0xff;
-        digest *= 0x100000001b3ULL;
-    }
+    digest.add(word);
 }
 void record(double d) {
     record(std::isnan(d) ? std::uint64_t{0x7ff8000000000000ULL} : std::bit_cast<std::uint64_t>(d));
@@ -45,6 +43,13 @@ template <typename T>
 void record(T) {}
 void call(std::uint64_t) {}
 #endif
+
+// A light's or a material's four components.
+void recordFour(const GLfloat* values) {
+    for (int i = 0; i < 4; ++i) {
+        record(static_cast<double>(values[i]));
+    }
+}
 
 // The matrix since the last push: translate, then rotate (the plug-in's
 // order), on the identity. Composing with the identity is exact, so the
@@ -104,7 +109,7 @@ STUB_API std::uint64_t zorbelStubGlCalls() {
     return calls;
 }
 STUB_API std::uint64_t zorbelStubGlDigest() {
-    return digest;
+    return digest.value;
 }
 #endif
 
@@ -120,17 +125,13 @@ STUB_API void glLightfv(GLenum light, GLenum name, const GLfloat* values) {
     call(3);
     record(std::uint64_t{light});
     record(std::uint64_t{name});
-    for (int i = 0; i < 4; ++i) {
-        record(static_cast<double>(values[i]));
-    }
+    recordFour(values);
 }
 STUB_API void glMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
     call(4);
     record(std::uint64_t{face});
     record(std::uint64_t{name});
-    for (int i = 0; i < 4; ++i) {
-        record(static_cast<double>(values[i]));
-    }
+    recordFour(values);
 }
 STUB_API void glMatrixMode(GLenum mode) {
     call(5);
