@@ -19,6 +19,7 @@
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
+#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "story.h"
@@ -75,13 +76,13 @@ void playScript(const Script& s) {
                 BenchHost::controls[static_cast<int>(ControlId::StylisedMode)] == 0.0 ? 1.0 : 0.0);
         }
         redrawAt(t);
-        for (const Particle* p : sceneSystem->particles) {
+        for (const Particle* p : plugin.sceneSystem->particles) {
             digest.add(*p);
         }
-        for (float m : ballMatrix) {
+        for (float m : plugin.ballMatrix) {
             digest.add(m);
         }
-        for (float m : wallMatrix) {
+        for (float m : plugin.wallMatrix) {
             digest.add(m);
         }
         t += s.irregularClock ? irregular[f % 8] : kFrameStep;

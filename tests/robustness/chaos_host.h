@@ -30,7 +30,7 @@
 // the linked code: resetPluginState()).
 class ChaosHost {
   public:
-    ChaosHost(const PluginEntryPoints& plugin, bool linkedState);
+    ChaosHost(const PluginEntryPoints& entry, bool linkedState);
     ~ChaosHost();
     ChaosHost(const ChaosHost&) = delete;
     ChaosHost& operator=(const ChaosHost&) = delete;
