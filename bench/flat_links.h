@@ -29,4 +29,10 @@ struct FlatLinks {
     std::vector<double> mass;
     std::vector<unsigned char> linked;
     std::vector<int> first, second;
+
+  private:
+    // The link from a to b, and below its minimum length the approach it stops.
+    void applyLink(int a, int b);
+    void stopApproach(int a, int b, double dx, double dy, double dz, double lengthSquared);
+    void eulerStep();
 };
