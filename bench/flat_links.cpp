@@ -108,19 +108,6 @@ void FlatLinks::eulerStep() {
     time = time + timeStep;
 }
 
-void FlatLinks::getState(double* out) const {
-    const std::size_t n = px.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        double* s = out + 6 * i;
-        s[0] = px[i];
-        s[1] = py[i];
-        s[2] = pz[i];
-        s[3] = vx[i];
-        s[4] = vy[i];
-        s[5] = vz[i];
-    }
-}
-
 void FlatLinks::setState(const double* in) {
     const std::size_t n = px.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -15,10 +15,8 @@ struct FlatLinks {
     // Links, then Euler: position += h * velocity, velocity += h * force / mass.
     void step();
 
-    // Positions and velocities, particle by particle, as the engine's state.
-    void getState(double* out) const;
+    // Positions and velocities, particle by particle, from the engine's state.
     void setState(const double* in);
-    int stateSize() const { return 6 * static_cast<int>(px.size()); }
 
     LinkConstants link;
     double timeStep;
