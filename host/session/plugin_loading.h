@@ -7,7 +7,7 @@
 
 #include "plugin_library.h"
 
-// What the two loaders (plugin_library.cpp, plugin_library_windows.cpp)
+// What the two loaders (plugin_library_dl.cpp, plugin_library_win32.cpp)
 // share: the check before loading and the entry points looked up by name.
 
 inline void requirePluginFile(const std::string& path) {
