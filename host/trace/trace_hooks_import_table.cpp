@@ -35,22 +35,9 @@ bool sameName(const char* a, const char* b) {
 void installBoundaryHooks(void* moduleHandle) {
     RealCalls& r = realCalls;
     const Hook hooks[] = {
-        hook("glBegin", &traced::glBegin, r.glBegin),
-        hook("glDisable", &traced::glDisable, r.glDisable),
-        hook("glEnable", &traced::glEnable, r.glEnable),
-        hook("glEnd", &traced::glEnd, r.glEnd),
-        hook("glGetFloatv", &traced::glGetFloatv, r.glGetFloatv),
-        hook("glLightfv", &traced::glLightfv, r.glLightfv),
-        hook("glLoadIdentity", &traced::glLoadIdentity, r.glLoadIdentity),
-        hook("glMatrixMode", &traced::glMatrixMode, r.glMatrixMode),
-        hook("glNormal3dv", &traced::glNormal3dv, r.glNormal3dv),
-        hook("glPopMatrix", &traced::glPopMatrix, r.glPopMatrix),
-        hook("glPushMatrix", &traced::glPushMatrix, r.glPushMatrix),
-        hook("glRotatef", &traced::glRotatef, r.glRotatef),
-        hook("glTranslatef", &traced::glTranslatef, r.glTranslatef),
-        hook("glVertex3d", &traced::glVertex3d, r.glVertex3d),
-        hook("box", &traced::box, r.box),
-        hook("diffuse_color", &traced::diffuse_color, r.diffuse_color),
+#define TRACED_HOOK(name, parameters, arguments) hook(#name, &traced::name, r.name),
+        TRACED_OPENGL_FUNCTIONS(TRACED_HOOK) TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_HOOK)
+#undef TRACED_HOOK
     };
 
     auto* base = static_cast<BYTE*>(moduleHandle);

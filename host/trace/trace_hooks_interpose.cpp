@@ -1,10 +1,9 @@
 // On Linux plugin-host itself defines the OpenGL and drawing-library
-// functions a plug-in calls and exports them (traced_symbols.list), so the
-// dynamic linker binds the plug-in's calls to these, ahead of libGL and the
-// drawing library. Each forwards to the real function: OpenGL's is the next
-// definition after the executable, the drawing library's the one in the
-// library the plug-in brought in. They serve the host's own calls too,
-// which are never recorded: recording happens only inside an entry point.
+// functions a plug-in calls and exports them (the dynamic-symbol list made from
+// traced_functions.h), so the dynamic linker binds the plug-in's calls to these, ahead of libGL and
+// the drawing library. Each forwards to the real function: OpenGL's is the next definition after
+// the executable, the drawing library's the one in the library the plug-in brought in. They serve
+// the host's own calls too, which are never recorded: recording happens only inside an entry point.
 
 #include <dlfcn.h>
 
@@ -26,20 +25,9 @@ void next(Function& target, const char* name) {
 
 const RealCalls& real() {
     static const bool resolved = [] {
-        next(realCalls.glBegin, "glBegin");
-        next(realCalls.glDisable, "glDisable");
-        next(realCalls.glEnable, "glEnable");
-        next(realCalls.glEnd, "glEnd");
-        next(realCalls.glGetFloatv, "glGetFloatv");
-        next(realCalls.glLightfv, "glLightfv");
-        next(realCalls.glLoadIdentity, "glLoadIdentity");
-        next(realCalls.glMatrixMode, "glMatrixMode");
-        next(realCalls.glNormal3dv, "glNormal3dv");
-        next(realCalls.glPopMatrix, "glPopMatrix");
-        next(realCalls.glPushMatrix, "glPushMatrix");
-        next(realCalls.glRotatef, "glRotatef");
-        next(realCalls.glTranslatef, "glTranslatef");
-        next(realCalls.glVertex3d, "glVertex3d");
+#define TRACED_NEXT(name, parameters, arguments) next(realCalls.name, #name);
+        TRACED_OPENGL_FUNCTIONS(TRACED_NEXT)
+#undef TRACED_NEXT
         return true;
     }();
     (void)resolved;
@@ -48,16 +36,16 @@ const RealCalls& real() {
 
 // The drawing library is loaded by the plug-in, not by the host, and so is
 // not in the global scope: it is found by its name among the loaded objects.
-DrawingLibraryFn drawingLibrary(DrawingLibraryFn& target, const char* name) {
+template <typename Function>
+void drawingLibrary(Function& target, const char* name) {
     if (target == nullptr) {
         void* library = dlopen("tarvik.so", RTLD_LAZY | RTLD_NOLOAD);
         void* symbol = library != nullptr ? dlsym(library, name) : nullptr;
         if (symbol == nullptr) {
             throw std::runtime_error(std::string("no drawing library with ") + name + " is loaded");
         }
-        target = reinterpret_cast<DrawingLibraryFn>(symbol);
+        target = reinterpret_cast<Function>(symbol);
     }
-    return target;
 }
 
 }  // namespace
@@ -68,67 +56,15 @@ void installBoundaryHooks(void* /*moduleHandle: bound by the dynamic linker*/) {
 
 #define HOOK extern "C" __attribute__((visibility("default")))
 
-HOOK void glBegin(GLenum mode) {
-    real();
-    traced::glBegin(mode);
-}
-HOOK void glDisable(GLenum cap) {
-    real();
-    traced::glDisable(cap);
-}
-HOOK void glEnable(GLenum cap) {
-    real();
-    traced::glEnable(cap);
-}
-HOOK void glEnd() {
-    real();
-    traced::glEnd();
-}
-HOOK void glGetFloatv(GLenum name, GLfloat* values) {
-    real();
-    traced::glGetFloatv(name, values);
-}
-HOOK void glLightfv(GLenum light, GLenum name, const GLfloat* values) {
-    real();
-    traced::glLightfv(light, name, values);
-}
-HOOK void glLoadIdentity() {
-    real();
-    traced::glLoadIdentity();
-}
-HOOK void glMatrixMode(GLenum mode) {
-    real();
-    traced::glMatrixMode(mode);
-}
-HOOK void glNormal3dv(const GLdouble* v) {
-    real();
-    traced::glNormal3dv(v);
-}
-HOOK void glPopMatrix() {
-    real();
-    traced::glPopMatrix();
-}
-HOOK void glPushMatrix() {
-    real();
-    traced::glPushMatrix();
-}
-HOOK void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
-    real();
-    traced::glRotatef(angle, x, y, z);
-}
-HOOK void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    real();
-    traced::glTranslatef(x, y, z);
-}
-HOOK void glVertex3d(GLdouble x, GLdouble y, GLdouble z) {
-    real();
-    traced::glVertex3d(x, y, z);
-}
-HOOK void box(double x, double y, double z) {
-    drawingLibrary(realCalls.box, "box");
-    traced::box(x, y, z);
-}
-HOOK void diffuse_color(double r, double g, double b) {
-    drawingLibrary(realCalls.diffuse_color, "diffuse_color");
-    traced::diffuse_color(r, g, b);
-}
+#define TRACED_HOOK_OPENGL(name, parameters, arguments) \
+    HOOK void name parameters {                         \
+        real();                                         \
+        traced::name arguments;                         \
+    }
+#define TRACED_HOOK_LIBRARY(name, parameters, arguments) \
+    HOOK void name parameters {                          \
+        drawingLibrary(realCalls.name, #name);           \
+        traced::name arguments;                          \
+    }
+TRACED_OPENGL_FUNCTIONS(TRACED_HOOK_OPENGL)
+TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_HOOK_LIBRARY)

@@ -42,85 +42,60 @@ int floatValueCount(GLenum name) {
     }
 }
 
-void enumCall(const char* name, GLenum value) {
-    if (T::recording()) {
-        T::begin(name);
-        T::addEnum(value);
-        T::end();
+// What a call records, by the types of its arguments: the generic form
+// records each argument as it is; the overloads that follow are the calls
+// whose pointer needs a count or whose values come back from OpenGL.
+void record(GLenum value) {
+    T::addEnum(value);
+}
+void record(GLfloat value) {
+    T::addReal(value);
+}
+void record(GLdouble value) {
+    T::addReal(value);
+}
+// The vector of a ...3dv call.
+void record(const GLdouble* v) {
+    for (int i = 0; i < 3; ++i) {
+        T::addReal(v[i]);
     }
 }
 
-void plainCall(const char* name) {
+template <typename... Arguments>
+void before(const char* name, Arguments... arguments) {
     if (T::recording()) {
         T::begin(name);
+        (record(arguments), ...);
         T::end();
     }
 }
+template <typename... Arguments>
+void after(const char*, Arguments...) {}
 
-void realsCall(const char* name, const double* values, int count) {
+void before(const char* name, GLenum light, GLenum pname, const GLfloat* values) {
     if (T::recording()) {
         T::begin(name);
-        for (int i = 0; i < count; ++i) {
+        T::addEnum(light);
+        T::addEnum(pname);
+        for (int i = 0; i < lightValueCount(pname); ++i) {
             T::addReal(values[i]);
         }
         T::end();
     }
 }
 
-void APIENTRY noEnum(GLenum) {}
-void APIENTRY noArguments() {}
-void APIENTRY noGetFloatv(GLenum, GLfloat* values) {
-    std::fill(values, values + floatValueCount(GL_MODELVIEW_MATRIX), 0.0f);
-}
-void APIENTRY noLightfv(GLenum, GLenum, const GLfloat*) {}
-void APIENTRY noDoubles(const GLdouble*) {}
-void APIENTRY noFloats4(GLfloat, GLfloat, GLfloat, GLfloat) {}
-void APIENTRY noFloats3(GLfloat, GLfloat, GLfloat) {}
-void APIENTRY noDoubles3(GLdouble, GLdouble, GLdouble) {}
-void noDrawing(double, double, double) {}
-
-}  // namespace
-
-void callNothing() {
-    realCalls = RealCalls{noEnum,      noEnum,     noEnum,    noArguments, noGetFloatv, noLightfv,
-                          noArguments, noEnum,     noDoubles, noArguments, noArguments, noFloats4,
-                          noFloats3,   noDoubles3, noDrawing, noDrawing};
-}
-
-namespace traced {
-
-void APIENTRY glBegin(GLenum mode) {
-    enumCall("glBegin", mode);
-    realCalls.glBegin(mode);
-}
-
-void APIENTRY glDisable(GLenum cap) {
-    enumCall("glDisable", cap);
-    realCalls.glDisable(cap);
-}
-
-void APIENTRY glEnable(GLenum cap) {
-    enumCall("glEnable", cap);
-    realCalls.glEnable(cap);
-}
-
-void APIENTRY glEnd() {
-    plainCall("glEnd");
-    realCalls.glEnd();
-}
-
 // What OpenGL gives back is an input of the plug-in: in replay it comes from
 // the replayed trace.
-void APIENTRY glGetFloatv(GLenum name, GLfloat* values) {
-    realCalls.glGetFloatv(name, values);
+void before(const char*, GLenum, GLfloat*) {}
+void after(const char* name, GLenum pname, GLfloat* values) {
     if (T::recording()) {
-        const int count = floatValueCount(name);
+        const int count = floatValueCount(pname);
         double asDouble[16];
         for (int i = 0; i < count; ++i) {
             asDouble[i] = values[i];
         }
         char request[32];
-        std::snprintf(request, sizeof request, "glGetFloatv 0x%x", name);
+        std::snprintf(request, sizeof request, "%s 0x%x", name, pname);
         T::input(request, asDouble, count);
         for (int i = 0; i < count; ++i) {
             values[i] = static_cast<GLfloat>(asDouble[i]);
@@ -128,76 +103,58 @@ void APIENTRY glGetFloatv(GLenum name, GLfloat* values) {
     }
 }
 
-void APIENTRY glLightfv(GLenum light, GLenum name, const GLfloat* values) {
-    if (T::recording()) {
-        T::begin("glLightfv");
-        T::addEnum(light);
-        T::addEnum(name);
-        for (int i = 0; i < lightValueCount(name); ++i) {
-            T::addReal(values[i]);
-        }
-        T::end();
+// The answers of a replay without OpenGL: nothing, and zeros for what is
+// read back.
+template <typename... Arguments>
+void answerNothing(Arguments...) {}
+void answerNothing(GLenum, GLfloat* values) {
+    std::fill(values, values + floatValueCount(GL_MODELVIEW_MATRIX), 0.0f);
+}
+
+#define TRACED_NOTHING_OPENGL(name, parameters, arguments) \
+    void APIENTRY nothing_##name parameters {              \
+        answerNothing arguments;                           \
     }
-    realCalls.glLightfv(light, name, values);
+#define TRACED_NOTHING_LIBRARY(name, parameters, arguments) \
+    void nothing_##name parameters {                        \
+        answerNothing arguments;                            \
+    }
+TRACED_OPENGL_FUNCTIONS(TRACED_NOTHING_OPENGL)
+TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_NOTHING_LIBRARY)
+#undef TRACED_NOTHING_OPENGL
+#undef TRACED_NOTHING_LIBRARY
+
+}  // namespace
+
+void callNothing() {
+#define TRACED_CALL_NOTHING(name, parameters, arguments) realCalls.name = nothing_##name;
+    TRACED_OPENGL_FUNCTIONS(TRACED_CALL_NOTHING)
+    TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_CALL_NOTHING)
+#undef TRACED_CALL_NOTHING
 }
 
-void APIENTRY glLoadIdentity() {
-    plainCall("glLoadIdentity");
-    realCalls.glLoadIdentity();
-}
+// The name ahead of the arguments, with a comma only where there are any.
+#define TRACED_AFTER_NAME(...) __VA_OPT__(, ) __VA_ARGS__
 
-void APIENTRY glMatrixMode(GLenum mode) {
-    enumCall("glMatrixMode", mode);
-    realCalls.glMatrixMode(mode);
-}
+namespace traced {
 
-void APIENTRY glNormal3dv(const GLdouble* v) {
-    realsCall("glNormal3dv", v, 3);
-    realCalls.glNormal3dv(v);
-}
-
-void APIENTRY glPopMatrix() {
-    plainCall("glPopMatrix");
-    realCalls.glPopMatrix();
-}
-
-void APIENTRY glPushMatrix() {
-    plainCall("glPushMatrix");
-    realCalls.glPushMatrix();
-}
-
-void APIENTRY glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
-    const double values[4] = {angle, x, y, z};
-    realsCall("glRotatef", values, 4);
-    realCalls.glRotatef(angle, x, y, z);
-}
-
-void APIENTRY glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    const double values[3] = {x, y, z};
-    realsCall("glTranslatef", values, 3);
-    realCalls.glTranslatef(x, y, z);
-}
-
-void APIENTRY glVertex3d(GLdouble x, GLdouble y, GLdouble z) {
-    const double values[3] = {x, y, z};
-    realsCall("glVertex3d", values, 3);
-    realCalls.glVertex3d(x, y, z);
-}
-
-void box(double x, double y, double z) {
-    const double values[3] = {x, y, z};
-    realsCall("box", values, 3);
-    T::enterLibrary();
-    realCalls.box(x, y, z);
-    T::leaveLibrary();
-}
-
-void diffuse_color(double r, double g, double b) {
-    const double values[3] = {r, g, b};
-    realsCall("diffuse_color", values, 3);
-    T::enterLibrary();
-    realCalls.diffuse_color(r, g, b);
-    T::leaveLibrary();
-}
+#define TRACED_DEFINE_OPENGL(name, parameters, arguments) \
+    void APIENTRY name parameters {                       \
+        before(#name TRACED_AFTER_NAME arguments);        \
+        realCalls.name arguments;                         \
+        after(#name TRACED_AFTER_NAME arguments);         \
+    }
+// The drawing library's own OpenGL calls are not the plug-in's.
+#define TRACED_DEFINE_LIBRARY(name, parameters, arguments) \
+    void name parameters {                                 \
+        before(#name TRACED_AFTER_NAME arguments);         \
+        T::enterLibrary();                                 \
+        realCalls.name arguments;                          \
+        T::leaveLibrary();                                 \
+    }
+TRACED_OPENGL_FUNCTIONS(TRACED_DEFINE_OPENGL)
+TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_DEFINE_LIBRARY)
+#undef TRACED_DEFINE_OPENGL
+#undef TRACED_DEFINE_LIBRARY
 
 }  // namespace traced
