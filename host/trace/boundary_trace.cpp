@@ -7,172 +7,19 @@
 
 #include "hex_float.h"
 
+BoundaryTrace* BoundaryTrace::active_ = nullptr;
+
 namespace {
 
 constexpr char kHeader[] = "boundary-trace 1";
 constexpr char kClosing[] = "end";
 constexpr char kInputMark[] = " ->";
 
-BoundaryTrace* activeTrace = nullptr;
-
-// The host's own callbacks, called by the traced ones.
-AddControlFn hostAddControl = nullptr;
-GetControlValueFn hostGetControlValue = nullptr;
-GetTimeFn hostGetTime = nullptr;
-HostModelFn hostSlot6 = nullptr, hostSlot7 = nullptr, hostSlot10 = nullptr;
-
-std::string quoted(const char* text) {
-    if (text == nullptr) {
-        return "null";
-    }
-    std::string out = "\"";
-    for (const char* c = text; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte >= 0x7f || byte == '"' || byte == '\\') {
-            static const char kDigits[] = "0123456789abcdef";
-            out += "\\x";
-            out += kDigits[byte >> 4];
-            out += kDigits[byte & 0xf];
-        } else {
-            out += *c;
-        }
-    }
-    return out + "\"";
-}
-
 }  // namespace
-
-// Entry points and callbacks as the plug-in sees them: each records itself
-// and calls the real one.
-struct TracedEntryPoints {
-    // What the plug-in does while this lives is recorded.
-    struct InsideExport {
-        InsideExport() { ++activeTrace->exportDepth_; }
-        ~InsideExport() { --activeTrace->exportDepth_; }
-        InsideExport(const InsideExport&) = delete;
-        InsideExport& operator=(const InsideExport&) = delete;
-    };
-
-    static void addControl(int id, const char* label, float minimum, float maximum, float step,
-                           float defaultValue) {
-        BoundaryTrace::begin("addControl");
-        BoundaryTrace::addInteger(id);
-        activeTrace->line_ += ' ' + quoted(label);
-        BoundaryTrace::addReal(minimum);
-        BoundaryTrace::addReal(maximum);
-        BoundaryTrace::addReal(step);
-        BoundaryTrace::addReal(defaultValue);
-        BoundaryTrace::end();
-        hostAddControl(id, label, minimum, maximum, step, defaultValue);
-    }
-
-    static double getControlValue(int modelId, int controlId) {
-        double value = hostGetControlValue(modelId, controlId);
-        BoundaryTrace::input(
-            "getControlValue " + std::to_string(modelId) + " " + std::to_string(controlId), &value,
-            1);
-        return value;
-    }
-
-    static double getTime() {
-        double value = hostGetTime();
-        BoundaryTrace::input("getTime", &value, 1);
-        return value;
-    }
-
-    static void modelCall(const char* slot, HostModelFn host, int modelId, int value) {
-        BoundaryTrace::begin(slot);
-        BoundaryTrace::addInteger(modelId);
-        BoundaryTrace::addInteger(value);
-        BoundaryTrace::end();
-        if (host != nullptr) {
-            host(modelId, value);
-        }
-    }
-    static void slot6(int m, int v) { modelCall("slot6", hostSlot6, m, v); }
-    static void slot7(int m, int v) { modelCall("slot7", hostSlot7, m, v); }
-    static void slot10(int m, int v) { modelCall("slot10", hostSlot10, m, v); }
-
-    static void getExportModelName(char* buffer) {
-        BoundaryTrace::begin("export getExportModelName");
-        BoundaryTrace::end();
-        {
-            InsideExport inside;
-            activeTrace->plugin_.getExportModelName(buffer);
-        }
-        BoundaryTrace::begin("return getExportModelName");
-        // The host's buffer is zero-filled, so what was written ends with a zero.
-        activeTrace->line_ += ' ' + quoted(buffer);
-        BoundaryTrace::end();
-    }
-
-    static void patchControl(void* slot1, AddControlFn addControl, void* slot3, void* slot4,
-                             GetControlValueFn getControlValue, HostModelFn s6, HostModelFn s7,
-                             GetTimeFn getTime, void* slot9, HostModelFn s10) {
-        BoundaryTrace::begin("export patchControl");
-        BoundaryTrace::end();
-        hostAddControl = addControl;
-        hostGetControlValue = getControlValue;
-        hostGetTime = getTime;
-        hostSlot6 = s6;
-        hostSlot7 = s7;
-        hostSlot10 = s10;
-        {
-            InsideExport inside;
-            activeTrace->plugin_.patchControl(
-                slot1, addControl != nullptr ? &TracedEntryPoints::addControl : nullptr, slot3,
-                slot4, getControlValue != nullptr ? &TracedEntryPoints::getControlValue : nullptr,
-                &TracedEntryPoints::slot6, &TracedEntryPoints::slot7,
-                getTime != nullptr ? &TracedEntryPoints::getTime : nullptr, slot9,
-                &TracedEntryPoints::slot10);
-        }
-        BoundaryTrace::begin("return patchControl");
-        BoundaryTrace::end();
-    }
-
-    static void assignID(int id) {
-        BoundaryTrace::begin("export assignID");
-        BoundaryTrace::addInteger(id);
-        BoundaryTrace::end();
-        {
-            InsideExport inside;
-            activeTrace->plugin_.assignID(id);
-        }
-        BoundaryTrace::begin("return assignID");
-        BoundaryTrace::end();
-    }
-
-    static bool init() {
-        BoundaryTrace::begin("export init");
-        BoundaryTrace::end();
-        bool result = false;
-        {
-            InsideExport inside;
-            result = activeTrace->plugin_.init();
-        }
-        BoundaryTrace::begin("return init");
-        BoundaryTrace::addInteger(result ? 1 : 0);
-        BoundaryTrace::end();
-        return result;
-    }
-
-    static void redrawDriver(int id, int second) {
-        BoundaryTrace::begin("export redraw_driver");
-        BoundaryTrace::addInteger(id);
-        BoundaryTrace::addInteger(second);
-        BoundaryTrace::end();
-        {
-            InsideExport inside;
-            activeTrace->plugin_.redraw_driver(id, second);
-        }
-        BoundaryTrace::begin("return redraw_driver");
-        BoundaryTrace::end();
-    }
-};
 
 BoundaryTrace::BoundaryTrace(const std::string& path, const std::string& replayPath)
     : path_(path), replayPath_(replayPath) {
-    if (activeTrace != nullptr) {
+    if (active_ != nullptr) {
         throw std::logic_error("one boundary trace per process");
     }
     if (!replayPath.empty()) {
@@ -215,25 +62,14 @@ BoundaryTrace::BoundaryTrace(const std::string& path, const std::string& replayP
         throw std::runtime_error("cannot write trace file '" + path + "'");
     }
     std::fprintf(file_, "%s\n", kHeader);
-    activeTrace = this;
+    active_ = this;
 }
 
 BoundaryTrace::~BoundaryTrace() {
     if (file_ != nullptr) {
         std::fclose(file_);
     }
-    activeTrace = nullptr;
-}
-
-PluginEntryPoints BoundaryTrace::wrap(const PluginEntryPoints& plugin) {
-    plugin_ = plugin;
-    PluginEntryPoints traced;
-    traced.getExportModelName = &TracedEntryPoints::getExportModelName;
-    traced.patchControl = &TracedEntryPoints::patchControl;
-    traced.assignID = &TracedEntryPoints::assignID;
-    traced.init = &TracedEntryPoints::init;
-    traced.redraw_driver = &TracedEntryPoints::redrawDriver;
-    return traced;
+    active_ = nullptr;
 }
 
 void BoundaryTrace::finish() {
@@ -262,47 +98,46 @@ void BoundaryTrace::fail(const std::string& message) {
 }
 
 bool BoundaryTrace::recording() {
-    return activeTrace != nullptr && activeTrace->exportDepth_ > 0 &&
-           activeTrace->libraryDepth_ == 0;
+    return active_ != nullptr && active_->exportDepth_ > 0 && active_->libraryDepth_ == 0;
 }
 
 void BoundaryTrace::begin(const char* name) {
-    if (activeTrace != nullptr) {
-        activeTrace->line_ = name;
+    if (active_ != nullptr) {
+        active_->line_ = name;
     }
 }
 
 void BoundaryTrace::addInteger(long long value) {
-    if (activeTrace != nullptr) {
-        activeTrace->line_ += ' ' + std::to_string(value);
+    if (active_ != nullptr) {
+        active_->line_ += ' ' + std::to_string(value);
     }
 }
 
 void BoundaryTrace::addEnum(unsigned value) {
-    if (activeTrace != nullptr) {
+    if (active_ != nullptr) {
         char text[16];
         std::snprintf(text, sizeof text, " 0x%x", value);
-        activeTrace->line_ += text;
+        active_->line_ += text;
     }
 }
 
 void BoundaryTrace::addReal(double value) {
-    if (activeTrace != nullptr) {
-        activeTrace->line_ += ' ' + hexFloat(value);
+    if (active_ != nullptr) {
+        active_->line_ += ' ' + hexFloat(value);
     }
 }
 
 void BoundaryTrace::addText(const char* text) {
-    if (activeTrace != nullptr) {
-        activeTrace->line_ += ' ';
-        activeTrace->line_ += text;
+    if (active_ != nullptr) {
+        active_->line_ += ' ';
+        active_->line_ += text;
     }
 }
 
 void BoundaryTrace::end() {
-    if (activeTrace != nullptr) {
-        activeTrace->line_ += '\n';
-        std::fputs(activeTrace->line_.c_str(), activeTrace->file_);
+    if (active_ != nullptr) {
+        active_->line_ += '\n';
+        std::fputs(active_->line_.c_str(), active_->file_);
     }
 }
 
@@ -310,7 +145,7 @@ void BoundaryTrace::input(const std::string& request, double* values, int count)
     if (!recording()) {
         return;
     }
-    BoundaryTrace& trace = *activeTrace;
+    BoundaryTrace& trace = *active_;
     if (trace.replaying_ && trace.error_.empty()) {
         if (trace.nextReplay_ >= trace.replay_.size()) {
             trace.fail("replay: the plug-in asked for '" + request +
@@ -335,14 +170,14 @@ void BoundaryTrace::input(const std::string& request, double* values, int count)
 }
 
 void BoundaryTrace::enterLibrary() {
-    if (activeTrace != nullptr) {
-        ++activeTrace->libraryDepth_;
+    if (active_ != nullptr) {
+        ++active_->libraryDepth_;
     }
 }
 
 void BoundaryTrace::leaveLibrary() {
-    if (activeTrace != nullptr) {
-        --activeTrace->libraryDepth_;
+    if (active_ != nullptr) {
+        --active_->libraryDepth_;
     }
 }
 
