@@ -69,8 +69,9 @@ else()
   # build folder in a shipped file.
   set_target_properties(zorbel PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
   # tarvik.so calls nothing of the C library, but a shared library names it
-  # (Debian's rule): its symbols' versions are what the dependencies come from.
-  target_link_options(tarvik PRIVATE -Wl,--push-state,--no-as-needed -lc -Wl,--pop-state)
+  # (Debian's rule). A later --as-needed load of libc would undo a
+  # --no-as-needed -lc, so the whole link keeps what it names.
+  target_link_options(tarvik PRIVATE -Wl,--no-as-needed)
   # In a folder of their own: plug-ins, not libraries for the linker.
   install(FILES ${ZORBEL_SHIP_DIR}/zorbel.so ${ZORBEL_SHIP_DIR}/tarvik.so
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/zorbel)
