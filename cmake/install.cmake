@@ -10,7 +10,8 @@ set(ZORBEL_SHIP_DIR ${CMAKE_BINARY_DIR}/ship)
 set(ZORBEL_MAINTAINER "the zorbel authors <zorbel@example.org>")
 
 # zorbel_ship(TARGET...): <build>/ship/FILE, the target's file without debug
-# information and with a debug link to <build>/ship/FILE.debug, which holds it.
+# information (nor the compilers' names in .comment) and with a debug link to
+# <build>/ship/FILE.debug, which holds it.
 function(zorbel_ship)
   set(objcopy ${CMAKE_OBJCOPY})
   if(WIN32)
@@ -24,7 +25,7 @@ function(zorbel_ship)
       OUTPUT ${ZORBEL_SHIP_DIR}/${target}.stamp
       COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORBEL_SHIP_DIR}
       COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE:${target}> ${file}.debug
-      COMMAND ${objcopy} --strip-debug --strip-unneeded
+      COMMAND ${objcopy} --strip-debug --strip-unneeded --remove-section=.comment
               --add-gnu-debuglink=${file}.debug $<TARGET_FILE:${target}> ${file}
       COMMAND ${CMAKE_COMMAND} -E touch ${target}.stamp
       DEPENDS ${target}
