@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frame_renderer.h"
+#include "zorbel_version.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         if (argument == "--help" || argument == "-h") {
             options.help = true;
             return false;
+        } else if (argument == "--version") {
+            options.version = true;
+            return false;
         } else if (argument == "--list-controls") {
             option.noValue();
             options.listControls = true;
@@ -161,7 +165,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         }
         return true;
     });
-    if (options.help) {
+    if (options.help || options.version) {
         return options;
     }
     if (!options.replayPath.empty() && options.tracePath.empty()) {
@@ -200,5 +204,14 @@ options:
                       write no pictures, only the trace
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
+  --version           print the version and exit
 )";
+}
+
+std::string versionText(const std::string& program) {
+    std::string text = program + " " ZORBEL_VERSION "\n";
+    if (*ZORBEL_COMMIT != '\0') {
+        text += "commit " ZORBEL_COMMIT "\n";
+    }
+    return text + ZORBEL_COPYRIGHT "; MIT licence.\n";
 }
