@@ -168,15 +168,36 @@ TEST_F(ViewerTest, SetChangesTheBallFromTheNextFrameOn) {
     EXPECT_GT(differentPixels(readPng(dir_ / "11.png"), readPng(without / "11.png")), 100);
 }
 
-// A change of view draws the frame again without the plug-in: back at the
-// host's view the picture is the frame's, and the story goes on unmoved.
-TEST_F(ViewerTest, ChangingTheViewLeavesThePluginsStateAlone) {
-    playScript(dir_, "step 10\nview 30 10 2\nshot " + dir_ / "turned.png\nview -45 60 0.5\n" +
-                         "view 0 20 1\nshot " + dir_ / "10.png\nstep 1\nshot " +
-                         dir_ / "11.png\nquit\n");
-    EXPECT_GT(differentPixels(readPng(dir_ / "turned.png"), hostFrame("default", 10)), 1000);
-    EXPECT_EQ(differentPixels(readPng(dir_ / "10.png"), hostFrame("default", 10)), 0);
-    EXPECT_EQ(differentPixels(readPng(dir_ / "11.png"), hostFrame("default", 11)), 0);
+// A change of view draws the frame again without the plug-in: at the host's
+// view the picture is the frame's as the plug-in drew it, whatever views came
+// before and whichever view the frame was drawn in, and the story goes on
+// unmoved.
+TEST_F(ViewerTest, AtTheHostsViewTheShotIsTheFrameWhateverViewsCameBefore) {
+    struct Shot {
+        const char* name;
+        const char* commands;  // before the shot, which then goes to NAME.png
+        int frame;             // plugin-host's frame it must equal; -1: the frame must not
+    };
+    const Shot shots[] = {
+        {"host-view-after-steps", "step 6\nview 0 20 1", 6},
+        {"turned", "view 30 10 2", -1},
+        {"turned-back", "view -45 60 0.5\nview 0 20 1", 6},
+        {"stepped-while-turned", "view 30 10 2\nstep 1\nview 0 20 1", 7},
+        {"next-step", "step 4", 11},
+    };
+    std::string script;
+    for (const Shot& shot : shots) {
+        script += std::string(shot.commands) + "\nshot " + dir_ / shot.name + ".png\n";
+    }
+    playScript(dir_, script + "quit\n");
+    for (const Shot& shot : shots) {
+        const Image picture = readPng(dir_ / shot.name + ".png");
+        if (shot.frame < 0) {
+            EXPECT_GT(differentPixels(picture, hostFrame("default", 6)), 1000) << shot.name;
+        } else {
+            EXPECT_EQ(differentPixels(picture, hostFrame("default", shot.frame)), 0) << shot.name;
+        }
+    }
 }
 
 TEST_F(ViewerTest, RestartReplaysTheStoryFromAFreshCopyOfThePlugin) {
@@ -367,6 +388,8 @@ void PrintTo(const KeyCase& keys, std::ostream* os) {
 // the "save PNG" button on the timeline's second row.
 constexpr const char* kDirectoryField = "click:1000,552";
 constexpr const char* kSaveButton = "click:759,552";
+constexpr const char* kResetViewButton = "click:678,552";
+constexpr const char* kWheelOnView = "click:760,256,4";
 
 class ViewerKeysTest : public testing::TestWithParam<KeyCase> {};
 
@@ -402,6 +425,18 @@ TEST(ViewerKeysTextTest, TypedDirectoryIsWhereThePictureGoes) {
         runViewerWithKeys(dir, {"Right", kDirectoryField, "r", "Return", kSaveButton, "Escape"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(listDirectory(dir / "outr"), std::vector<std::string>{"view-frame-0001.png"});
+}
+
+// A frame drawn while the view was zoomed, then "reset view": the saved
+// picture is plugin-host's frame.
+TEST_F(ViewerTest, ResetViewGivesTheHostsFrame) {
+    const HostRun run = runViewerWithKeys(dir_, {"Right", kWheelOnView, kSaveButton, "Right",
+                                                 kResetViewButton, kSaveButton, "Escape"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(differentPixels(readPng(dir_ / "out/view-frame-0001.png"), hostFrame("default", 1)),
+              1000);
+    EXPECT_EQ(differentPixels(readPng(dir_ / "out/view-frame-0002.png"), hostFrame("default", 2)),
+              0);
 }
 
 TEST(ViewerDisplayTest, WithoutADisplaySaysSoAndExits) {
