@@ -42,10 +42,6 @@ Viewer::Viewer(const ViewerOptions& options) : options_(options) {
 }
 
 int Viewer::run() {
-    if (options_.listControls) {
-        printControls(plugin_->session().modelName(), plugin_->session().controls());
-        return 0;
-    }
     drawFrame();
     if (!script_.empty() && runScript(script_)) {
         return 0;

@@ -239,10 +239,6 @@ TEST_F(ViewerTest, WindowShotShowsThePanelOfRegisteredControlsBesideTheView) {
     // the picture sits in its middle at its own size.
     const int timeline = 88, top = (kMinWindowHeight - timeline - 480) / 2;
     EXPECT_EQ(differentPixels(cut(window, kPanelWidth, top, 640, 480), view), 0);
-
-    const HostRun viewerListed = runViewer({"--list-controls", kPlugin});
-    EXPECT_EQ(viewerListed.exitCode, 0) << viewerListed.err;
-    EXPECT_EQ(viewerListed.out, listed.out);
 }
 
 TEST_F(ViewerTest, RecordingHoldsEveryFramePlayedWhileItRan) {
@@ -439,10 +435,40 @@ TEST_F(ViewerTest, ResetViewGivesTheHostsFrame) {
               0);
 }
 
-TEST(ViewerDisplayTest, WithoutADisplaySaysSoAndExits) {
-    const HostRun run = runProgram("env", {"-u", "DISPLAY", PLUGIN_VIEWER_PATH, kPlugin});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "plugin-viewer: error: no display: set DISPLAY or run under xvfb-run\n");
+// Only the window needs a display: the help and the controls come without.
+TEST(ViewerDisplayTest, WithoutADisplayOnlyTheWindowIsRefused) {
+    const HostRun listed = runHost({"--list-controls", kPlugin});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out, err;  // err whole; out whole, or its start when it ends in "..."
+    };
+    const Case cases[] = {
+        {{kPlugin}, 1, "", "plugin-viewer: error: no display: set DISPLAY or run under xvfb-run\n"},
+        {{"--help"}, 0, "usage: plugin-viewer [options] PLUGIN.so\n...", ""},
+        {{"--list-controls", kPlugin}, 0, listed.out, ""},
+        {{"--set", "start w=1", "--list-controls", kPlugin},
+         1,
+         "",
+         "plugin-viewer: error: unknown control label 'start w' (--list-controls shows the "
+         "labels)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> command = {"-u", "DISPLAY"};
+        const std::vector<std::string> viewer = viewerCommand(c.arguments);
+        command.insert(command.end(), viewer.begin(), viewer.end());
+        const HostRun run = runProgram("env", command);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        const std::size_t dots = c.out.rfind("...");
+        if (dots != std::string::npos && dots + 3 == c.out.size()) {
+            EXPECT_EQ(run.out.rfind(c.out.substr(0, dots), 0), 0u) << run.out;
+        } else {
+            EXPECT_EQ(run.out, c.out);
+        }
+    }
 }
 
 }  // namespace
