@@ -42,6 +42,13 @@ class FreshCopy {
     std::string path_;
 };
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 }  // namespace
 
 LivePlugin::LivePlugin(const std::string& path, double step) : path_(path), timeline_(0.0, step) {
@@ -54,7 +61,12 @@ void LivePlugin::restart() {
     std::unique_ptr<PluginLibrary> fresh;
     {
         const FreshCopy copy(path_);
-        fresh = std::make_unique<PluginLibrary>(copy.path());
+        try {
+            fresh = std::make_unique<PluginLibrary>(copy.path());
+        } catch (const std::runtime_error& error) {
+            // The loader names the file it was given, the user's is meant.
+            throw std::runtime_error(replaced(error.what(), copy.path(), path_));
+        }
     }
     std::vector<Control> kept = session_->controls();
     library_ = std::move(fresh);

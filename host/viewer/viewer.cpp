@@ -71,6 +71,12 @@ void Viewer::restart() {
     status_ = "restarted with a fresh copy of the plug-in";
 }
 
+// In the status line, and on stderr, which keeps it after the window is gone.
+void Viewer::reportError(const std::exception& error) {
+    status_ = std::string("error: ") + error.what();
+    std::fprintf(stderr, "%s: %s\n", kProgram, status_.c_str());
+}
+
 // --- files ----------------------------------------------------------------
 
 std::string Viewer::outputPath(const char* stem, const char* extension) const {
@@ -86,7 +92,7 @@ void Viewer::savePicture() {
         writePng(files.stage(path), view_->picture());
         status_ = "saved " + files.commit().front();
     } catch (const std::exception& error) {
-        status_ = std::string("error: ") + error.what();
+        reportError(error);
     }
 }
 
@@ -102,7 +108,7 @@ void Viewer::startRecording(StagedFiles* scriptFiles, const std::string& path) {
         if (scriptFiles != nullptr) {
             throw;
         }
-        status_ = std::string("error: ") + error.what();
+        reportError(error);
         return;
     }
     recording->path = path;
@@ -117,7 +123,7 @@ void Viewer::stopRecording() {
         const std::vector<std::string> written = recording->files.commit();
         status_ = "recorded " + (written.empty() ? recording->path : written.front());
     } catch (const std::exception& error) {
-        status_ = std::string("error: ") + error.what();
+        reportError(error);
     }
 }
 
@@ -136,7 +142,7 @@ void Viewer::runInteractively() {
             try {
                 restart();
             } catch (const std::exception& error) {
-                status_ = std::string("error: ") + error.what();
+                reportError(error);
             }
         } else if (stepRequested_) {
             stepRequested_ = false;

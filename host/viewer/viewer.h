@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class Viewer {
     void drawFrame();
     void stepFrame();
     void restart();
+    void reportError(const std::exception& error);
     void paintWindow();
     void drawInterface();
     void drawView();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -42,20 +43,29 @@ HostRun runViewer(const std::vector<std::string>& arguments) {
     return runProgram(WITH_XVFB_PATH, viewerCommand(arguments));
 }
 
+// Runs plugin-viewer with the arguments in dir, in the background, while the
+// shell command person runs there: $VIEWER is the viewer's process id and
+// "$KEYS" is send-keys. The run's exit code is the viewer's.
+HostRun runViewerBeside(const TempDir& dir, const std::string& person,
+                        const std::vector<std::string>& arguments = {kPlugin}) {
+    std::vector<std::string> command = {"sh", "-c",
+                                        "cd \"$0\" && KEYS='" + std::string(SEND_KEYS_PATH) +
+                                            "' && { \"$@\" & VIEWER=$!; " + person +
+                                            "; wait $VIEWER; }",
+                                        dir.path()};
+    const std::vector<std::string> viewer = viewerCommand(arguments);
+    command.insert(command.end(), viewer.begin(), viewer.end());
+    return runProgram(WITH_XVFB_PATH, command);
+}
+
 // Runs plugin-viewer on the plug-in in dir, left open for send-keys to play
 // the actions on it.
 HostRun runViewerWithKeys(const TempDir& dir, const std::vector<std::string>& actions) {
-    std::string keys;
+    std::string keys = "\"$KEYS\"";
     for (const std::string& action : actions) {
         keys += " " + action;
     }
-    std::vector<std::string> command = {
-        "sh", "-c",
-        "cd \"$0\" && { \"$@\" & '" + std::string(SEND_KEYS_PATH) + "'" + keys + "; wait; }",
-        dir.path()};
-    const std::vector<std::string> viewer = viewerCommand({kPlugin});
-    command.insert(command.end(), viewer.begin(), viewer.end());
-    return runProgram(WITH_XVFB_PATH, command);
+    return runViewerBeside(dir, keys);
 }
 
 // Writes the script into dir and plays it on the plug-in; the run must succeed.
@@ -91,6 +101,14 @@ Image cut(const Image& source, int x, int y, int width, int height) {
         }
     }
     return part;
+}
+
+// The text with every "{dir}" replaced by dir.
+std::string expanded(std::string text, const std::string& dir) {
+    for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
+        text.replace(at, 5, dir);
+    }
+    return text;
 }
 
 std::string frameName(int frame) {
@@ -219,6 +237,41 @@ TEST_F(ViewerTest, RestartKeepsTheControlValues) {
     EXPECT_EQ(differentPixels(readPng(dir_ / "40.png"), hostFrame("stylised", 40)), 0);
 }
 
+// A restart that cannot load the plug-in file names the user's file, never
+// the fresh copy that the viewer loads, and the running copy plays on.
+TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
+    struct Case {
+        const char* name;
+        std::string replacement;  // a module, or else this text, for the plug-in file
+        std::string message;      // in the error, {dir} for the directory
+    };
+    const Case cases[] = {
+        {"NotALibrary", "this text is not a shared library, whatever its name says\n",
+         "plugin-viewer: error: cannot load plug-in '{dir}/p.so': {dir}/p.so: "},
+        {"WithoutInit", fixtureModule("without_init"),
+         "plugin-viewer: error: plug-in '{dir}/p.so' has no entry point 'init'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path built(kPlugin);
+        std::filesystem::copy_file(built, dir / "p.so");
+        std::filesystem::copy_file(built.parent_path() / "tarvik.so", dir / "tarvik.so");
+        if (std::filesystem::exists(c.replacement)) {
+            std::filesystem::copy_file(c.replacement, dir / "bad.so");
+        } else {
+            std::ofstream(dir / "bad.so") << c.replacement;
+        }
+        // Renamed over it: the running copy's file stays as it was.
+        const HostRun run = runViewerBeside(
+            dir, "\"$KEYS\" Right && mv bad.so p.so && \"$KEYS\" r Right Escape", {dir / "p.so"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(expanded(c.message, dir.path())), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("plugin-viewer-"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("stopped at frame 2"), std::string::npos) << run.out;
+    }
+}
+
 // The panel in the shot holds what the plug-in registered, as plugin-host
 // lists it, and the window shows the view's picture as it is.
 TEST_F(ViewerTest, WindowShotShowsThePanelOfRegisteredControlsBesideTheView) {
@@ -332,13 +385,6 @@ std::vector<BadInput> badInputs() {
          "step 1\nshot {dir}/script.txt/a.png\n",
          "output directory '{dir}/script.txt' cannot be written"},
     };
-}
-
-std::string expanded(std::string text, const std::string& dir) {
-    for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
-        text.replace(at, 5, dir);
-    }
-    return text;
 }
 
 class ViewerBadInputTest : public testing::TestWithParam<BadInput> {};
