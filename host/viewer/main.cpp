@@ -8,6 +8,7 @@
 #include "control_settings.h"
 #include "live_plugin.h"
 #include "offscreen_context.h"
+#include "stop_signals.h"
 #include "viewer.h"
 #include "viewer_options.h"
 
@@ -37,8 +38,13 @@ int main(int argc, char** argv) {
         if (options.listControls) {
             return listControls(options);
         }
+        catchStopSignals();
         Viewer viewer(options);
         return viewer.run();
+    } catch (const Viewer::Stopped& stopped) {
+        std::fprintf(stderr, "plugin-viewer: stopped by %s at frame %d; unfinished files removed\n",
+                     stopSignalName(stopped.signal), stopped.frame);
+        return 128 + stopped.signal;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plugin-viewer: error: %s\n", error.what());
         return 1;

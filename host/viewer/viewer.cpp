@@ -8,6 +8,7 @@
 
 #include "control_settings.h"
 #include "png_writer.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -60,7 +61,14 @@ void Viewer::drawFrame() {
     }
 }
 
+void Viewer::stopIfSignalled() const {
+    if (stopSignal() != 0) {
+        throw Stopped{stopSignal(), plugin_->timeline().frame()};
+    }
+}
+
 void Viewer::stepFrame() {
+    stopIfSignalled();
     plugin_->timeline().advance();
     drawFrame();
 }
@@ -132,6 +140,7 @@ void Viewer::stopRecording() {
 void Viewer::runInteractively() {
     double nextFrameDue = secondsNow();
     while (!window_->closeRequested()) {
+        stopIfSignalled();
         const double now = secondsNow();
         window_->waitEvents(playing_ ? std::max(0.0, nextFrameDue - now) : kIdleWaitSeconds);
         paintWindow();

@@ -41,6 +41,13 @@ class Viewer {
     // (a script's quit closes it). Gives the exit code.
     int run();
 
+    // Thrown at the first frame boundary after a stop signal (stop_signals.h);
+    // not a std::exception, so that nothing on the way takes it for an error.
+    struct Stopped {
+        int signal;
+        int frame;  // the last one drawn
+    };
+
   private:
     struct Recording {
         StagedFiles files;  // for an interactive recording; a script's are its own
@@ -49,6 +56,7 @@ class Viewer {
     };
 
     void drawFrame();
+    void stopIfSignalled() const;
     void stepFrame();
     void restart();
     void reportError(const std::exception& error);

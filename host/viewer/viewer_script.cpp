@@ -23,6 +23,7 @@ bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
     checkScript(commands, files);
     bool quit = false;
     for (const ScriptCommand& command : commands) {
+        stopIfSignalled();
         try {
             quit = runCommand(command, files);
         } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,13 +46,15 @@ HostRun runViewer(const std::vector<std::string>& arguments) {
 
 // Runs plugin-viewer with the arguments in dir, in the background, while the
 // shell command person runs there: $VIEWER is the viewer's process id and
-// "$KEYS" is send-keys. The run's exit code is the viewer's.
+// "$KEYS" is send-keys. The run's exit code is the viewer's. A shell starts
+// a job in the background with SIGINT ignored, which the viewer would keep;
+// a person at a terminal has it as usual.
 HostRun runViewerBeside(const TempDir& dir, const std::string& person,
                         const std::vector<std::string>& arguments = {kPlugin}) {
     std::vector<std::string> command = {"sh", "-c",
                                         "cd \"$0\" && KEYS='" + std::string(SEND_KEYS_PATH) +
-                                            "' && { \"$@\" & VIEWER=$!; " + person +
-                                            "; wait $VIEWER; }",
+                                            "' && { env --default-signal=INT \"$@\" & VIEWER=$!; " +
+                                            person + "; wait $VIEWER; }",
                                         dir.path()};
     const std::vector<std::string> viewer = viewerCommand(arguments);
     command.insert(command.end(), viewer.begin(), viewer.end());
@@ -430,6 +433,7 @@ void PrintTo(const KeyCase& keys, std::ostream* os) {
 // the "save PNG" button on the timeline's second row.
 constexpr const char* kDirectoryField = "click:1000,552";
 constexpr const char* kSaveButton = "click:759,552";
+constexpr const char* kRecordButton = "click:836,552";
 constexpr const char* kResetViewButton = "click:678,552";
 constexpr const char* kWheelOnView = "click:760,256,4";
 
@@ -468,6 +472,58 @@ TEST(ViewerKeysTextTest, TypedDirectoryIsWhereThePictureGoes) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(listDirectory(dir / "outr"), std::vector<std::string>{"view-frame-0001.png"});
 }
+
+// A stop signal sent during a recording, a script's or one started with the
+// "record GIF" button: the viewer stops at the next frame boundary, exits with
+// 128 + the signal's number, and leaves the files as they were, with no
+// temporary behind.
+struct StopCase {
+    const char* name;
+    int signal;
+    bool interactive;
+};
+
+void PrintTo(const StopCase& stop, std::ostream* os) {
+    *os << stop.name;
+}
+
+class ViewerStopTest : public testing::TestWithParam<StopCase> {};
+
+TEST_P(ViewerStopTest, StopsCleanlyDuringARecording) {
+    const StopCase& stop = GetParam();
+    TempDir dir;
+    std::filesystem::create_directory(dir / "out");
+    const std::string gif = stop.interactive ? "out/recording-0000.gif" : "out/clip.gif";
+    std::ofstream(dir / gif) << "an earlier recording\n";
+    std::ofstream(dir / "out/shot.png") << "an earlier shot\n";
+    std::ofstream(dir / "script.txt") << "shot out/shot.png\nrecord out/clip.gif\nstep 100000\n";
+    const std::vector<std::string> before = listDirectory(dir / "out");
+
+    // Signalled once the recording's file is being written; the signal
+    // reaches the viewer itself.
+    const std::string start = stop.interactive ? "\"$KEYS\" " + std::string(kRecordButton) : ":";
+    const HostRun run = runViewerBeside(
+        dir,
+        start + "; i=0; until ls out/.*.partial >/dev/null 2>&1 || [ $i -ge 600 ]; do " +
+            "sleep 0.1; i=$((i + 1)); done; kill -" + std::to_string(stop.signal) + " $VIEWER",
+        stop.interactive ? std::vector<std::string>{kPlugin}
+                         : std::vector<std::string>{"--script", "script.txt", kPlugin});
+    EXPECT_EQ(run.exitCode, 128 + stop.signal);
+    EXPECT_EQ(
+        run.err.rfind(std::string("plugin-viewer: stopped by ") + stop.name + " at frame ", 0), 0u)
+        << run.err;
+    EXPECT_EQ(listDirectory(dir / "out"), before);
+    EXPECT_EQ(readFile(dir / gif), "an earlier recording\n");
+    EXPECT_EQ(readFile(dir / "out/shot.png"), "an earlier shot\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ViewerStopTest,
+    testing::Values(StopCase{"SIGINT", SIGINT, false}, StopCase{"SIGTERM", SIGTERM, false},
+                    StopCase{"SIGHUP", SIGHUP, false}, StopCase{"SIGTERM", SIGTERM, true}),
+    [](const testing::TestParamInfo<StopCase>& info) {
+        return std::string(info.param.name) + (info.param.interactive ? "Interactive" : "Script");
+    });
 
 // A frame drawn while the view was zoomed, then "reset view": the saved
 // picture is plugin-host's frame.
