@@ -78,6 +78,7 @@ class Viewer {
     bool runScript(const std::vector<ScriptCommand>& commands);
     void checkScript(const std::vector<ScriptCommand>& commands, StagedFiles& files) const;
     bool runCommand(const ScriptCommand& command, StagedFiles& files);
+    void step(const ScriptCommand& command);
     void reportWindowShot(const std::string& path) const;
 
     ViewerOptions options_;

@@ -1,5 +1,7 @@
 #include "viewer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -15,6 +17,11 @@ namespace {
 // ImGui draws the window before a layout has settled; a window shot waits
 // for this many frames.
 constexpr int kFramesToSettle = 2;
+
+// A step of this many frames or more, about a second or more of drawing,
+// tells its progress; away from a terminal in so many lines.
+constexpr int kLongStep = 100;
+constexpr int kProgressLines = 10;
 
 }  // namespace
 
@@ -77,19 +84,40 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
     }
 }
 
+// Exactly so many frames, whatever the wall clock; the window shows each. A
+// long step tells its progress on stderr: on a terminal counting in place,
+// elsewhere a line at every tenth of it.
+void Viewer::step(const ScriptCommand& command) {
+    const int frames = command.frames;
+    const bool told = frames >= kLongStep;
+    const bool terminal = told && isatty(STDERR_FILENO) != 0;
+    if (told && !terminal) {
+        std::fprintf(stderr, "%s: script line %d: stepping %d frames\n", kProgram, command.line,
+                     frames);
+    }
+    for (int i = 1; i <= frames; ++i) {
+        stepFrame();
+        paintWindow();
+        window_->present();
+        window_->waitEvents(0);
+        const bool tenth = i * kProgressLines / frames != (i - 1) * kProgressLines / frames;
+        if (terminal || (told && tenth)) {
+            std::fprintf(stderr, "%s%s: script line %d: stepped %d of %d frames%s",
+                         terminal ? "\r" : "", kProgram, command.line, i, frames,
+                         terminal ? "" : "\n");
+        }
+    }
+    if (terminal) {
+        std::fputc('\n', stderr);
+    }
+}
+
 // Gives whether the command was quit.
 bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Step:
-            // Exactly so many frames, whatever the wall clock; the window
-            // shows each.
-            for (int i = 0; i < command.frames; ++i) {
-                stepFrame();
-                paintWindow();
-                window_->present();
-                window_->waitEvents(0);
-            }
+            step(command);
             return false;
         case Kind::Set:
             setControl(plugin_->session(), command.label, command.value, kProgram);

@@ -311,6 +311,35 @@ TEST_F(ViewerTest, RecordingHoldsEveryFramePlayedWhileItRan) {
     EXPECT_EQ(gif->SHeight, 240);
 }
 
+// A long step tells its progress on stderr: away from a terminal a line at
+// every tenth, on one (script(1) gives it a terminal) counting in place; a
+// short step says nothing.
+TEST_F(ViewerTest, LongStepsTellTheirProgress) {
+    const HostRun run = playScript(dir_, "step 99\nstep 150\nquit\n");
+    std::string lines = "plugin-viewer: script line 2: stepping 150 frames\n";
+    for (int frames = 15; frames <= 150; frames += 15) {
+        lines +=
+            "plugin-viewer: script line 2: stepped " + std::to_string(frames) + " of 150 frames\n";
+    }
+    EXPECT_EQ(run.err, lines);
+
+    std::ofstream(dir_ / "script.txt") << "step 150\nquit\n";
+    std::string command = "'" + std::string(WITH_XVFB_PATH) + "'";
+    for (const std::string& word : viewerCommand({"--script", dir_ / "script.txt", kPlugin})) {
+        command += " '" + word + "'";
+    }
+    const HostRun terminal = runProgram("script", {"-qec", command, "/dev/null"});
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.out;
+    for (int frames : {1, 2, 77, 149}) {
+        EXPECT_NE(terminal.out.find("\rplugin-viewer: script line 1: stepped " +
+                                    std::to_string(frames) + " of 150 frames\r"),
+                  std::string::npos)
+            << frames;
+    }
+    EXPECT_NE(terminal.out.find("stepped 150 of 150 frames\r\n"), std::string::npos);
+    EXPECT_EQ(terminal.out.find("stepping"), std::string::npos);
+}
+
 struct BadInput {
     const char* name;
     std::vector<std::string> arguments;  // "{dir}" stands for a scratch directory
