@@ -41,10 +41,9 @@ int main(int argc, char** argv) {
         catchStopSignals();
         Viewer viewer(options);
         return viewer.run();
-    } catch (const Viewer::Stopped& stopped) {
-        std::fprintf(stderr, "plugin-viewer: stopped by %s at frame %d; unfinished files removed\n",
-                     stopSignalName(stopped.signal), stopped.frame);
-        return 128 + stopped.signal;
+    } catch (const StopRequested& stop) {
+        std::fprintf(stderr, "plugin-viewer: %s; unfinished files removed\n", stop.what());
+        return stop.exitCode();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plugin-viewer: error: %s\n", error.what());
         return 1;

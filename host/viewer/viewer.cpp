@@ -61,12 +61,6 @@ void Viewer::drawFrame() {
     }
 }
 
-void Viewer::stopIfSignalled() const {
-    if (stopSignal() != 0) {
-        throw Stopped{stopSignal(), plugin_->timeline().frame()};
-    }
-}
-
 void Viewer::stepFrame() {
     stopIfSignalled();
     plugin_->timeline().advance();

@@ -38,15 +38,9 @@ class Viewer {
     explicit Viewer(const ViewerOptions& options);
 
     // Runs the script, if any, then interactively until the window closes
-    // (a script's quit closes it). Gives the exit code.
+    // (a script's quit closes it). Gives the exit code. A stop signal
+    // (stop_signals.h) throws StopRequested at the next frame boundary.
     int run();
-
-    // Thrown at the first frame boundary after a stop signal (stop_signals.h);
-    // not a std::exception, so that nothing on the way takes it for an error.
-    struct Stopped {
-        int signal;
-        int frame;  // the last one drawn
-    };
 
   private:
     struct Recording {
@@ -56,7 +50,6 @@ class Viewer {
     };
 
     void drawFrame();
-    void stopIfSignalled() const;
     void stepFrame();
     void restart();
     void reportError(const std::exception& error);

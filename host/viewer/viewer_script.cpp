@@ -8,6 +8,7 @@
 
 #include "control_settings.h"
 #include "png_writer.h"
+#include "stop_signals.h"
 
 // The viewer's scripted mode: commands run one after the other, whatever the
 // wall clock, with the window painted as they go.
@@ -33,6 +34,8 @@ bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
         stopIfSignalled();
         try {
             quit = runCommand(command, files);
+        } catch (const StopRequested&) {
+            throw;
         } catch (const std::exception& error) {
             throw std::runtime_error(scriptError(options_.scriptPath, command.line, error.what()));
         }

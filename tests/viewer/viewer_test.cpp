@@ -47,8 +47,8 @@ HostRun runViewer(const std::vector<std::string>& arguments) {
 // Runs plugin-viewer with the arguments in dir, in the background, while the
 // shell command person runs there: $VIEWER is the viewer's process id and
 // "$KEYS" is send-keys. The run's exit code is the viewer's. A shell starts
-// a job in the background with SIGINT ignored, which the viewer would keep;
-// a person at a terminal has it as usual.
+// a job in the background with SIGINT ignored; the viewer gets it as usual,
+// as from a terminal.
 HostRun runViewerBeside(const TempDir& dir, const std::string& person,
                         const std::vector<std::string>& arguments = {kPlugin}) {
     std::vector<std::string> command = {"sh", "-c",
@@ -538,9 +538,10 @@ TEST_P(ViewerStopTest, StopsCleanlyDuringARecording) {
         stop.interactive ? std::vector<std::string>{kPlugin}
                          : std::vector<std::string>{"--script", "script.txt", kPlugin});
     EXPECT_EQ(run.exitCode, 128 + stop.signal);
-    EXPECT_EQ(
-        run.err.rfind(std::string("plugin-viewer: stopped by ") + stop.name + " at frame ", 0), 0u)
-        << run.err;
+    // The last line of stderr: a script's step tells its progress before it.
+    const std::string said = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+    EXPECT_EQ(said, std::string("plugin-viewer: stopped by ") + stop.name +
+                        "; unfinished files removed\n");
     EXPECT_EQ(listDirectory(dir / "out"), before);
     EXPECT_EQ(readFile(dir / gif), "an earlier recording\n");
     EXPECT_EQ(readFile(dir / "out/shot.png"), "an earlier shot\n");
