@@ -98,17 +98,25 @@ void Viewer::step(const ScriptCommand& command) {
         std::fprintf(stderr, "%s: script line %d: stepping %d frames\n", kProgram, command.line,
                      frames);
     }
-    for (int i = 1; i <= frames; ++i) {
-        stepFrame();
-        paintWindow();
-        window_->present();
-        window_->waitEvents(0);
-        const bool tenth = i * kProgressLines / frames != (i - 1) * kProgressLines / frames;
-        if (terminal || (told && tenth)) {
-            std::fprintf(stderr, "%s%s: script line %d: stepped %d of %d frames%s",
-                         terminal ? "\r" : "", kProgram, command.line, i, frames,
-                         terminal ? "" : "\n");
+    try {
+        for (int i = 1; i <= frames; ++i) {
+            stepFrame();
+            paintWindow();
+            window_->present();
+            window_->waitEvents(0);
+            const bool tenth = i * kProgressLines / frames != (i - 1) * kProgressLines / frames;
+            if (terminal || (told && tenth)) {
+                std::fprintf(stderr, "%s%s: script line %d: stepped %d of %d frames%s",
+                             terminal ? "\r" : "", kProgram, command.line, i, frames,
+                             terminal ? "" : "\n");
+            }
         }
+    } catch (...) {
+        // What stopped the step goes on a line of its own.
+        if (terminal) {
+            std::fputc('\n', stderr);
+        }
+        throw;
     }
     if (terminal) {
         std::fputc('\n', stderr);
