@@ -106,12 +106,17 @@ Image cut(const Image& source, int x, int y, int width, int height) {
     return part;
 }
 
-// The text with every "{dir}" replaced by dir.
-std::string expanded(std::string text, const std::string& dir) {
-    for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
-        text.replace(at, 5, dir);
+// The text with every from replaced by to.
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
     }
     return text;
+}
+
+// The text with every "{dir}" replaced by dir.
+std::string expanded(const std::string& text, const std::string& dir) {
+    return replacedAll(text, "{dir}", dir);
 }
 
 std::string frameName(int frame) {
@@ -270,7 +275,9 @@ TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
             dir, "\"$KEYS\" Right && mv bad.so p.so && \"$KEYS\" r Right Escape", {dir / "p.so"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find(expanded(c.message, dir.path())), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find("plugin-viewer-"), std::string::npos) << run.err;
+        // No other plug-in file, such as the copy loaded, is named.
+        const std::string others = replacedAll(run.err, dir / "p.so", "");
+        EXPECT_EQ(others.find(".so"), std::string::npos) << run.err;
         EXPECT_NE(run.out.find("stopped at frame 2"), std::string::npos) << run.out;
     }
 }
