@@ -15,7 +15,9 @@ namespace {
 // Playback that falls behind the wall clock (frames that take longer to draw
 // than the rate allows) catches up by no more than this.
 constexpr double kMaxLagSeconds = 0.25;
-constexpr double kIdleWaitSeconds = 0.1;
+// The longest wait for an event: a stop signal does not end the wait, so
+// this is how late the viewer may see one, even when playing slowly.
+constexpr double kLongestWaitSeconds = 0.1;
 
 double secondsNow() {
     using Clock = std::chrono::steady_clock;
@@ -136,7 +138,8 @@ void Viewer::runInteractively() {
     while (!window_->closeRequested()) {
         stopIfSignalled();
         const double now = secondsNow();
-        window_->waitEvents(playing_ ? std::max(0.0, nextFrameDue - now) : kIdleWaitSeconds);
+        window_->waitEvents(playing_ ? std::clamp(nextFrameDue - now, 0.0, kLongestWaitSeconds)
+                                     : kLongestWaitSeconds);
         paintWindow();
         window_->present();
 
