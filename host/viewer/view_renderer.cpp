@@ -134,5 +134,8 @@ Image ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<voi
     frame.width = w;
     frame.height = h;
     frame.rgba = readColourBuffer(w, h, true);
-    return supersampling_ == 1 ? frame : downscale(frame, supersampling_);
+    if (supersampling_ == 1) {
+        return frame;
+    }
+    return downscale(frame, supersampling_);
 }
