@@ -22,6 +22,7 @@
 #include "output_files.h"
 #include "plugin_library.h"
 #include "png_writer.h"
+#include "stop_signals.h"
 #include "timeline.h"
 #include "traced_calls.h"
 
@@ -54,6 +55,7 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
     }
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
+        stopIfSignalled();
         const int frame = timeline.frame();
         const double time = timeline.time();
         const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
@@ -95,6 +97,7 @@ void report(const Options& options, const HostSession& session, const OutputFile
 void playWithoutRendering(const Options& options, HostSession& session) {
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
+        stopIfSignalled();
         session.drawFrame(timeline.time(), timeline.frame());
     }
 }
@@ -135,6 +138,7 @@ int run(const Options& options) {
     if (trace) {
         trace->finish();
     }
+    stopIfSignalled();
     files.commit();
     report(options, session, files);
     return 0;
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
     // and x87 code in the C runtime (Wine's acos) gives other results with it.
     _control87(_PC_53, _MCW_PC);
 #endif
+    catchStopSignals();
     try {
         const Options options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
@@ -160,6 +165,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         return run(options);
+    } catch (const StopRequested& stop) {
+        std::fprintf(stderr, "plugin-host: %s; no file written or changed\n", stop.what());
+        return stop.exitCode();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plugin-host: error: %s\n", error.what());
         return 1;

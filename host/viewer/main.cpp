@@ -5,8 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "control_settings.h"
+#include "live_plugin.h"
+#include "offscreen_context.h"
+#include "stop_signals.h"
 #include "viewer.h"
 #include "viewer_options.h"
+
+namespace {
+
+// The controls need no window: the plug-in starts in the host's headless
+// context, as under plugin-host, so no display is needed.
+int listControls(const ViewerOptions& options) {
+    LivePlugin plugin(options.pluginPath, options.step);
+    OffscreenContext context(1, 1);
+    plugin.start();
+    applySettings(plugin.session(), options.settings, Viewer::kProgram);
+    printControls(plugin.session().modelName(), plugin.session().controls());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     try {
@@ -20,8 +39,15 @@ int main(int argc, char** argv) {
             std::fputs(versionText("plugin-viewer").c_str(), stdout);
             return 0;
         }
+        if (options.listControls) {
+            return listControls(options);
+        }
+        catchStopSignals();
         Viewer viewer(options);
         return viewer.run();
+    } catch (const StopRequested& stop) {
+        std::fprintf(stderr, "plugin-viewer: %s; unfinished files removed\n", stop.what());
+        return stop.exitCode();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plugin-viewer: error: %s\n", error.what());
         return 1;

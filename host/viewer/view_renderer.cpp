@@ -25,6 +25,12 @@ struct SavedBindings {
     SavedBindings& operator=(const SavedBindings&) = delete;
 };
 
+bool isHostsView(const Camera::Orbit& orbit) {
+    const Camera::Orbit host;
+    return orbit.yawDegrees == host.yawDegrees && orbit.tiltDegrees == host.tiltDegrees &&
+           orbit.zoom == host.zoom;
+}
+
 }  // namespace
 
 ViewRenderer::ViewRenderer(int width, int height)
@@ -79,21 +85,39 @@ ViewRenderer::~ViewRenderer() {
 }
 
 void ViewRenderer::render(const Camera::Orbit& orbit, const std::function<void()>& draw) {
-    drawPass(orbit, [&] {
+    livePicture_ = drawPass(Camera::Orbit{}, [&] {
         glNewList(record_, GL_COMPILE_AND_EXECUTE);
         draw();
         glEndList();
     });
     recorded_ = true;
+    show(orbit);
 }
 
 void ViewRenderer::replay(const Camera::Orbit& orbit) {
     if (recorded_) {
-        drawPass(orbit, [this] { glCallList(record_); });
+        show(orbit);
     }
 }
 
-void ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw) {
+void ViewRenderer::show(const Camera::Orbit& orbit) {
+    if (isHostsView(orbit)) {
+        picture_ = livePicture_;
+    } else {
+        picture_ = drawPass(orbit, [this] { glCallList(record_); });
+    }
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
+                    picture_.rgba.data());
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+Image ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw) {
     const SavedBindings saved;
     const int w = width_ * supersampling_, h = height_ * supersampling_;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -110,15 +134,8 @@ void ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void
     frame.width = w;
     frame.height = h;
     frame.rgba = readColourBuffer(w, h, true);
-    picture_ = supersampling_ == 1 ? std::move(frame) : downscale(frame, supersampling_);
-
-    glPushAttrib(GL_TEXTURE_BIT);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
-                    picture_.rgba.data());
-    glPopClientAttrib();
-    glPopAttrib();
+    if (supersampling_ == 1) {
+        return frame;
+    }
+    return downscale(frame, supersampling_);
 }

@@ -10,10 +10,14 @@
 // frame, so the same frame gives the same picture. The picture is kept as an
 // image (for shots and recordings) and as a texture (for the window).
 //
-// While the plug-in draws a frame its OpenGL calls are also recorded (a
-// display list, compiled and executed). Seeing the frame from another camera
-// replays that record: the plug-in is not called again, so nothing of its
-// state moves on when the view is orbited, zoomed or repainted.
+// The plug-in draws each frame once, live, from the host's view, and that
+// picture is kept: whenever the view is the host's, it is what is shown and
+// shot, so it equals plugin-host's frame. Its OpenGL calls are also recorded
+// (a display list, compiled and executed); any other view replays that
+// record. The plug-in is not called again, so nothing of its state moves on
+// when the view is orbited, zoomed or repainted. A replay is rasterised a
+// little differently from the live drawing (a level apart on some edge
+// pixels), which is why the host's view never comes from it.
 class ViewRenderer {
   public:
     // The context must be current; throws std::runtime_error if the
@@ -28,13 +32,15 @@ class ViewRenderer {
     const Image& picture() const { return picture_; }
     unsigned texture() const { return texture_; }
 
-    // A new frame: the plug-in draws it from orbit, and it is recorded.
+    // A new frame: the plug-in draws it, and it is recorded; the picture is
+    // then the frame seen from orbit.
     void render(const Camera::Orbit& orbit, const std::function<void()>& draw);
-    // The last frame again, from orbit, without the plug-in.
+    // The last frame again, seen from orbit, without the plug-in.
     void replay(const Camera::Orbit& orbit);
 
   private:
-    void drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw);
+    Image drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw);
+    void show(const Camera::Orbit& orbit);
 
     int width_;
     int height_;
@@ -45,5 +51,6 @@ class ViewRenderer {
     unsigned texture_ = 0;
     unsigned record_ = 0;  // the display list of the last frame
     bool recorded_ = false;
-    Image picture_;
+    Image livePicture_;  // the last frame as the plug-in drew it, from the host's view
+    Image picture_;      // the last frame from the view asked for
 };

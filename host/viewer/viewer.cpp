@@ -8,13 +8,16 @@
 
 #include "control_settings.h"
 #include "png_writer.h"
+#include "stop_signals.h"
 
 namespace {
 
 // Playback that falls behind the wall clock (frames that take longer to draw
 // than the rate allows) catches up by no more than this.
 constexpr double kMaxLagSeconds = 0.25;
-constexpr double kIdleWaitSeconds = 0.1;
+// The longest wait for an event: a stop signal does not end the wait, so
+// this is how late the viewer may see one, even when playing slowly.
+constexpr double kLongestWaitSeconds = 0.1;
 
 double secondsNow() {
     using Clock = std::chrono::steady_clock;
@@ -42,10 +45,6 @@ Viewer::Viewer(const ViewerOptions& options) : options_(options) {
 }
 
 int Viewer::run() {
-    if (options_.listControls) {
-        printControls(plugin_->session().modelName(), plugin_->session().controls());
-        return 0;
-    }
     drawFrame();
     if (!script_.empty() && runScript(script_)) {
         return 0;
@@ -65,6 +64,7 @@ void Viewer::drawFrame() {
 }
 
 void Viewer::stepFrame() {
+    stopIfSignalled();
     plugin_->timeline().advance();
     drawFrame();
 }
@@ -73,6 +73,12 @@ void Viewer::restart() {
     plugin_->restart();
     drawFrame();
     status_ = "restarted with a fresh copy of the plug-in";
+}
+
+// In the status line, and on stderr, which keeps it after the window is gone.
+void Viewer::reportError(const std::exception& error) {
+    status_ = std::string("error: ") + error.what();
+    std::fprintf(stderr, "%s: %s\n", kProgram, status_.c_str());
 }
 
 // --- files ----------------------------------------------------------------
@@ -90,7 +96,7 @@ void Viewer::savePicture() {
         writePng(files.stage(path), view_->picture());
         status_ = "saved " + files.commit().front();
     } catch (const std::exception& error) {
-        status_ = std::string("error: ") + error.what();
+        reportError(error);
     }
 }
 
@@ -106,7 +112,7 @@ void Viewer::startRecording(StagedFiles* scriptFiles, const std::string& path) {
         if (scriptFiles != nullptr) {
             throw;
         }
-        status_ = std::string("error: ") + error.what();
+        reportError(error);
         return;
     }
     recording->path = path;
@@ -121,7 +127,7 @@ void Viewer::stopRecording() {
         const std::vector<std::string> written = recording->files.commit();
         status_ = "recorded " + (written.empty() ? recording->path : written.front());
     } catch (const std::exception& error) {
-        status_ = std::string("error: ") + error.what();
+        reportError(error);
     }
 }
 
@@ -130,8 +136,10 @@ void Viewer::stopRecording() {
 void Viewer::runInteractively() {
     double nextFrameDue = secondsNow();
     while (!window_->closeRequested()) {
+        stopIfSignalled();
         const double now = secondsNow();
-        window_->waitEvents(playing_ ? std::max(0.0, nextFrameDue - now) : kIdleWaitSeconds);
+        window_->waitEvents(playing_ ? std::clamp(nextFrameDue - now, 0.0, kLongestWaitSeconds)
+                                     : kLongestWaitSeconds);
         paintWindow();
         window_->present();
 
@@ -140,7 +148,7 @@ void Viewer::runInteractively() {
             try {
                 restart();
             } catch (const std::exception& error) {
-                status_ = std::string("error: ") + error.what();
+                reportError(error);
             }
         } else if (stepRequested_) {
             stepRequested_ = false;

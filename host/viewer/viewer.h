@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ class Viewer {
     explicit Viewer(const ViewerOptions& options);
 
     // Runs the script, if any, then interactively until the window closes
-    // (a script's quit closes it). Gives the exit code.
+    // (a script's quit closes it). Gives the exit code. A stop signal
+    // (stop_signals.h) throws StopRequested at the next frame boundary.
     int run();
 
   private:
@@ -50,6 +52,7 @@ class Viewer {
     void drawFrame();
     void stepFrame();
     void restart();
+    void reportError(const std::exception& error);
     void paintWindow();
     void drawInterface();
     void drawView();
@@ -68,6 +71,7 @@ class Viewer {
     bool runScript(const std::vector<ScriptCommand>& commands);
     void checkScript(const std::vector<ScriptCommand>& commands, StagedFiles& files) const;
     bool runCommand(const ScriptCommand& command, StagedFiles& files);
+    void step(const ScriptCommand& command);
     void reportWindowShot(const std::string& path) const;
 
     ViewerOptions options_;

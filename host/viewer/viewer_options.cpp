@@ -62,6 +62,7 @@ options:
 
 keys: Space play or pause, Right arrow one step, R restart, Esc quit.
 mouse on the view: drag to orbit, wheel to zoom.
-Needs an X display (DISPLAY), e.g. under xvfb-run.
+Needs an X display (DISPLAY), e.g. under xvfb-run; --help and --list-controls
+need none.
 )";
 }

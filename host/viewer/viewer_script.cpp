@@ -1,11 +1,14 @@
 #include "viewer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "control_settings.h"
 #include "png_writer.h"
+#include "stop_signals.h"
 
 // The viewer's scripted mode: commands run one after the other, whatever the
 // wall clock, with the window painted as they go.
@@ -16,6 +19,11 @@ namespace {
 // for this many frames.
 constexpr int kFramesToSettle = 2;
 
+// A step of this many frames or more, about a second or more of drawing,
+// tells its progress; away from a terminal in so many lines.
+constexpr int kLongStep = 100;
+constexpr int kProgressLines = 10;
+
 }  // namespace
 
 bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
@@ -23,8 +31,11 @@ bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
     checkScript(commands, files);
     bool quit = false;
     for (const ScriptCommand& command : commands) {
+        stopIfSignalled();
         try {
             quit = runCommand(command, files);
+        } catch (const StopRequested&) {
+            throw;
         } catch (const std::exception& error) {
             throw std::runtime_error(scriptError(options_.scriptPath, command.line, error.what()));
         }
@@ -76,19 +87,48 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
     }
 }
 
+// Exactly so many frames, whatever the wall clock; the window shows each. A
+// long step tells its progress on stderr: on a terminal counting in place,
+// elsewhere a line at every tenth of it.
+void Viewer::step(const ScriptCommand& command) {
+    const int frames = command.frames;
+    const bool told = frames >= kLongStep;
+    const bool terminal = told && isatty(STDERR_FILENO) != 0;
+    if (told && !terminal) {
+        std::fprintf(stderr, "%s: script line %d: stepping %d frames\n", kProgram, command.line,
+                     frames);
+    }
+    try {
+        for (int i = 1; i <= frames; ++i) {
+            stepFrame();
+            paintWindow();
+            window_->present();
+            window_->waitEvents(0);
+            const bool tenth = i * kProgressLines / frames != (i - 1) * kProgressLines / frames;
+            if (terminal || (told && tenth)) {
+                std::fprintf(stderr, "%s%s: script line %d: stepped %d of %d frames%s",
+                             terminal ? "\r" : "", kProgram, command.line, i, frames,
+                             terminal ? "" : "\n");
+            }
+        }
+    } catch (...) {
+        // What stopped the step goes on a line of its own.
+        if (terminal) {
+            std::fputc('\n', stderr);
+        }
+        throw;
+    }
+    if (terminal) {
+        std::fputc('\n', stderr);
+    }
+}
+
 // Gives whether the command was quit.
 bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
     using Kind = ScriptCommand::Kind;
     switch (command.kind) {
         case Kind::Step:
-            // Exactly so many frames, whatever the wall clock; the window
-            // shows each.
-            for (int i = 0; i < command.frames; ++i) {
-                stepFrame();
-                paintWindow();
-                window_->present();
-                window_->waitEvents(0);
-            }
+            step(command);
             return false;
         case Kind::Set:
             setControl(plugin_->session(), command.label, command.value, kProgram);

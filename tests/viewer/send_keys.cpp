@@ -3,6 +3,7 @@
 // $DISPLAY, gives it the input focus, then performs each action in turn:
 //   NAME        a key press and release (an X keysym name: Right, space, r)
 //   click:X,Y   the pointer moved to (X, Y) in the window and button 1 clicked
+//   click:X,Y,B the same with button B (4 and 5 are the wheel's notches)
 //   sleep:MS    a pause
 // Each press is held long enough for the viewer to see it in a frame of its own.
 
@@ -64,7 +65,7 @@ void sendKey(Display* display, Window window, const std::string& name) {
     }
 }
 
-void click(Display* display, Window window, int x, int y) {
+void click(Display* display, Window window, int x, int y, unsigned buttonNumber) {
     XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
     XFlush(display);
     usleep(kHoldMicroseconds);
@@ -73,12 +74,12 @@ void click(Display* display, Window window, int x, int y) {
     button.window = window;
     button.root = DefaultRootWindow(display);
     button.same_screen = True;
-    button.button = Button1;
+    button.button = buttonNumber;
     button.x = x;
     button.y = y;
     for (int type : {ButtonPress, ButtonRelease}) {
         button.type = type;
-        button.state = type == ButtonRelease ? Button1Mask : 0;
+        button.state = type == ButtonRelease ? Button1Mask << (buttonNumber - 1) : 0;
         XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
                    reinterpret_cast<XEvent*>(&button));
         XFlush(display);
@@ -117,8 +118,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string action = argv[i];
         int x = 0, y = 0, ms = 0;
-        if (std::sscanf(action.c_str(), "click:%d,%d", &x, &y) == 2) {
-            click(display, window, x, y);
+        unsigned buttonNumber = Button1;
+        if (std::sscanf(action.c_str(), "click:%d,%d,%u", &x, &y, &buttonNumber) >= 2) {
+            click(display, window, x, y, buttonNumber);
         } else if (std::sscanf(action.c_str(), "sleep:%d", &ms) == 1) {
             usleep(static_cast<useconds_t>(ms) * 1000);
         } else {

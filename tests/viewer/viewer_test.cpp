@@ -4,8 +4,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -42,20 +44,31 @@ HostRun runViewer(const std::vector<std::string>& arguments) {
     return runProgram(WITH_XVFB_PATH, viewerCommand(arguments));
 }
 
+// Runs plugin-viewer with the arguments in dir, in the background, while the
+// shell command person runs there: $VIEWER is the viewer's process id and
+// "$KEYS" is send-keys. The run's exit code is the viewer's. A shell starts
+// a job in the background with SIGINT ignored; the viewer gets it as usual,
+// as from a terminal.
+HostRun runViewerBeside(const TempDir& dir, const std::string& person,
+                        const std::vector<std::string>& arguments = {kPlugin}) {
+    std::vector<std::string> command = {"sh", "-c",
+                                        "cd \"$0\" && KEYS='" + std::string(SEND_KEYS_PATH) +
+                                            "' && { env --default-signal=INT \"$@\" & VIEWER=$!; " +
+                                            person + "; wait $VIEWER; }",
+                                        dir.path()};
+    const std::vector<std::string> viewer = viewerCommand(arguments);
+    command.insert(command.end(), viewer.begin(), viewer.end());
+    return runProgram(WITH_XVFB_PATH, command);
+}
+
 // Runs plugin-viewer on the plug-in in dir, left open for send-keys to play
 // the actions on it.
 HostRun runViewerWithKeys(const TempDir& dir, const std::vector<std::string>& actions) {
-    std::string keys;
+    std::string keys = "\"$KEYS\"";
     for (const std::string& action : actions) {
         keys += " " + action;
     }
-    std::vector<std::string> command = {
-        "sh", "-c",
-        "cd \"$0\" && { \"$@\" & '" + std::string(SEND_KEYS_PATH) + "'" + keys + "; wait; }",
-        dir.path()};
-    const std::vector<std::string> viewer = viewerCommand({kPlugin});
-    command.insert(command.end(), viewer.begin(), viewer.end());
-    return runProgram(WITH_XVFB_PATH, command);
+    return runViewerBeside(dir, keys);
 }
 
 // Writes the script into dir and plays it on the plug-in; the run must succeed.
@@ -91,6 +104,19 @@ Image cut(const Image& source, int x, int y, int width, int height) {
         }
     }
     return part;
+}
+
+// The text with every from replaced by to.
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The text with every "{dir}" replaced by dir.
+std::string expanded(const std::string& text, const std::string& dir) {
+    return replacedAll(text, "{dir}", dir);
 }
 
 std::string frameName(int frame) {
@@ -168,15 +194,36 @@ TEST_F(ViewerTest, SetChangesTheBallFromTheNextFrameOn) {
     EXPECT_GT(differentPixels(readPng(dir_ / "11.png"), readPng(without / "11.png")), 100);
 }
 
-// A change of view draws the frame again without the plug-in: back at the
-// host's view the picture is the frame's, and the story goes on unmoved.
-TEST_F(ViewerTest, ChangingTheViewLeavesThePluginsStateAlone) {
-    playScript(dir_, "step 10\nview 30 10 2\nshot " + dir_ / "turned.png\nview -45 60 0.5\n" +
-                         "view 0 20 1\nshot " + dir_ / "10.png\nstep 1\nshot " +
-                         dir_ / "11.png\nquit\n");
-    EXPECT_GT(differentPixels(readPng(dir_ / "turned.png"), hostFrame("default", 10)), 1000);
-    EXPECT_EQ(differentPixels(readPng(dir_ / "10.png"), hostFrame("default", 10)), 0);
-    EXPECT_EQ(differentPixels(readPng(dir_ / "11.png"), hostFrame("default", 11)), 0);
+// A change of view draws the frame again without the plug-in: at the host's
+// view the picture is the frame's as the plug-in drew it, whatever views came
+// before and whichever view the frame was drawn in, and the story goes on
+// unmoved.
+TEST_F(ViewerTest, AtTheHostsViewTheShotIsTheFrameWhateverViewsCameBefore) {
+    struct Shot {
+        const char* name;
+        const char* commands;  // before the shot, which then goes to NAME.png
+        int frame;             // plugin-host's frame it must equal; -1: the frame must not
+    };
+    const Shot shots[] = {
+        {"host-view-after-steps", "step 6\nview 0 20 1", 6},
+        {"turned", "view 30 10 2", -1},
+        {"turned-back", "view -45 60 0.5\nview 0 20 1", 6},
+        {"stepped-while-turned", "view 30 10 2\nstep 1\nview 0 20 1", 7},
+        {"next-step", "step 4", 11},
+    };
+    std::string script;
+    for (const Shot& shot : shots) {
+        script += std::string(shot.commands) + "\nshot " + dir_ / shot.name + ".png\n";
+    }
+    playScript(dir_, script + "quit\n");
+    for (const Shot& shot : shots) {
+        const Image picture = readPng(dir_ / shot.name + ".png");
+        if (shot.frame < 0) {
+            EXPECT_GT(differentPixels(picture, hostFrame("default", 6)), 1000) << shot.name;
+        } else {
+            EXPECT_EQ(differentPixels(picture, hostFrame("default", shot.frame)), 0) << shot.name;
+        }
+    }
 }
 
 TEST_F(ViewerTest, RestartReplaysTheStoryFromAFreshCopyOfThePlugin) {
@@ -196,6 +243,43 @@ TEST_F(ViewerTest, RestartKeepsTheControlValues) {
                          dir_ / "40.png\nquit\n");
     EXPECT_EQ(differentPixels(readPng(dir_ / "0.png"), hostFrame("stylised", 0)), 0);
     EXPECT_EQ(differentPixels(readPng(dir_ / "40.png"), hostFrame("stylised", 40)), 0);
+}
+
+// A restart that cannot load the plug-in file names the user's file, never
+// the fresh copy that the viewer loads, and the running copy plays on.
+TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
+    struct Case {
+        const char* name;
+        std::string replacement;  // a module, or else this text, for the plug-in file
+        std::string message;      // in the error, {dir} for the directory
+    };
+    const Case cases[] = {
+        {"NotALibrary", "this text is not a shared library, whatever its name says\n",
+         "plugin-viewer: error: cannot load plug-in '{dir}/p.so': {dir}/p.so: "},
+        {"WithoutInit", fixtureModule("without_init"),
+         "plugin-viewer: error: plug-in '{dir}/p.so' has no entry point 'init'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path built(kPlugin);
+        std::filesystem::copy_file(built, dir / "p.so");
+        std::filesystem::copy_file(built.parent_path() / "tarvik.so", dir / "tarvik.so");
+        if (std::filesystem::exists(c.replacement)) {
+            std::filesystem::copy_file(c.replacement, dir / "bad.so");
+        } else {
+            std::ofstream(dir / "bad.so") << c.replacement;
+        }
+        // Renamed over it: the running copy's file stays as it was.
+        const HostRun run = runViewerBeside(
+            dir, "\"$KEYS\" Right && mv bad.so p.so && \"$KEYS\" r Right Escape", {dir / "p.so"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(expanded(c.message, dir.path())), std::string::npos) << run.err;
+        // No other plug-in file, such as the copy loaded, is named.
+        const std::string others = replacedAll(run.err, dir / "p.so", "");
+        EXPECT_EQ(others.find(".so"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("stopped at frame 2"), std::string::npos) << run.out;
+    }
 }
 
 // The panel in the shot holds what the plug-in registered, as plugin-host
@@ -218,10 +302,6 @@ TEST_F(ViewerTest, WindowShotShowsThePanelOfRegisteredControlsBesideTheView) {
     // the picture sits in its middle at its own size.
     const int timeline = 88, top = (kMinWindowHeight - timeline - 480) / 2;
     EXPECT_EQ(differentPixels(cut(window, kPanelWidth, top, 640, 480), view), 0);
-
-    const HostRun viewerListed = runViewer({"--list-controls", kPlugin});
-    EXPECT_EQ(viewerListed.exitCode, 0) << viewerListed.err;
-    EXPECT_EQ(viewerListed.out, listed.out);
 }
 
 TEST_F(ViewerTest, RecordingHoldsEveryFramePlayedWhileItRan) {
@@ -236,6 +316,35 @@ TEST_F(ViewerTest, RecordingHoldsEveryFramePlayedWhileItRan) {
     EXPECT_EQ(gif->ImageCount, 3);
     EXPECT_EQ(gif->SWidth, 320);
     EXPECT_EQ(gif->SHeight, 240);
+}
+
+// A long step tells its progress on stderr: away from a terminal a line at
+// every tenth, on one (script(1) gives it a terminal) counting in place; a
+// short step says nothing.
+TEST_F(ViewerTest, LongStepsTellTheirProgress) {
+    const HostRun run = playScript(dir_, "step 99\nstep 150\nquit\n");
+    std::string lines = "plugin-viewer: script line 2: stepping 150 frames\n";
+    for (int frames = 15; frames <= 150; frames += 15) {
+        lines +=
+            "plugin-viewer: script line 2: stepped " + std::to_string(frames) + " of 150 frames\n";
+    }
+    EXPECT_EQ(run.err, lines);
+
+    std::ofstream(dir_ / "script.txt") << "step 150\nquit\n";
+    std::string command = "'" + std::string(WITH_XVFB_PATH) + "'";
+    for (const std::string& word : viewerCommand({"--script", dir_ / "script.txt", kPlugin})) {
+        command += " '" + word + "'";
+    }
+    const HostRun terminal = runProgram("script", {"-qec", command, "/dev/null"});
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.out;
+    for (int frames : {1, 2, 77, 149}) {
+        EXPECT_NE(terminal.out.find("\rplugin-viewer: script line 1: stepped " +
+                                    std::to_string(frames) + " of 150 frames\r"),
+                  std::string::npos)
+            << frames;
+    }
+    EXPECT_NE(terminal.out.find("stepped 150 of 150 frames\r\n"), std::string::npos);
+    EXPECT_EQ(terminal.out.find("stepping"), std::string::npos);
 }
 
 struct BadInput {
@@ -317,13 +426,6 @@ std::vector<BadInput> badInputs() {
     };
 }
 
-std::string expanded(std::string text, const std::string& dir) {
-    for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
-        text.replace(at, 5, dir);
-    }
-    return text;
-}
-
 class ViewerBadInputTest : public testing::TestWithParam<BadInput> {};
 
 // One line naming the problem, exit code 1, and nothing written.
@@ -367,6 +469,9 @@ void PrintTo(const KeyCase& keys, std::ostream* os) {
 // the "save PNG" button on the timeline's second row.
 constexpr const char* kDirectoryField = "click:1000,552";
 constexpr const char* kSaveButton = "click:759,552";
+constexpr const char* kRecordButton = "click:836,552";
+constexpr const char* kResetViewButton = "click:678,552";
+constexpr const char* kWheelOnView = "click:760,256,4";
 
 class ViewerKeysTest : public testing::TestWithParam<KeyCase> {};
 
@@ -404,10 +509,105 @@ TEST(ViewerKeysTextTest, TypedDirectoryIsWhereThePictureGoes) {
     EXPECT_EQ(listDirectory(dir / "outr"), std::vector<std::string>{"view-frame-0001.png"});
 }
 
-TEST(ViewerDisplayTest, WithoutADisplaySaysSoAndExits) {
-    const HostRun run = runProgram("env", {"-u", "DISPLAY", PLUGIN_VIEWER_PATH, kPlugin});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "plugin-viewer: error: no display: set DISPLAY or run under xvfb-run\n");
+// A stop signal sent during a recording, a script's or one started with the
+// "record GIF" button: the viewer stops at the next frame boundary, exits with
+// 128 + the signal's number, and leaves the files as they were, with no
+// temporary behind.
+struct StopCase {
+    const char* name;
+    int signal;
+    bool interactive;
+};
+
+void PrintTo(const StopCase& stop, std::ostream* os) {
+    *os << stop.name;
+}
+
+class ViewerStopTest : public testing::TestWithParam<StopCase> {};
+
+TEST_P(ViewerStopTest, StopsCleanlyDuringARecording) {
+    const StopCase& stop = GetParam();
+    TempDir dir;
+    std::filesystem::create_directory(dir / "out");
+    const std::string gif = stop.interactive ? "out/recording-0000.gif" : "out/clip.gif";
+    std::ofstream(dir / gif) << "an earlier recording\n";
+    std::ofstream(dir / "out/shot.png") << "an earlier shot\n";
+    std::ofstream(dir / "script.txt") << "shot out/shot.png\nrecord out/clip.gif\nstep 100000\n";
+    const std::vector<std::string> before = listDirectory(dir / "out");
+
+    // Signalled once the recording's file is being written; the signal
+    // reaches the viewer itself.
+    const std::string start = stop.interactive ? "\"$KEYS\" " + std::string(kRecordButton) : ":";
+    const HostRun run = runViewerBeside(
+        dir,
+        start + "; i=0; until ls out/.*.partial >/dev/null 2>&1 || [ $i -ge 600 ]; do " +
+            "sleep 0.1; i=$((i + 1)); done; kill -" + std::to_string(stop.signal) + " $VIEWER",
+        stop.interactive ? std::vector<std::string>{kPlugin}
+                         : std::vector<std::string>{"--script", "script.txt", kPlugin});
+    EXPECT_EQ(run.exitCode, 128 + stop.signal);
+    // The last line of stderr: a script's step tells its progress before it.
+    const std::string said = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+    EXPECT_EQ(said, std::string("plugin-viewer: stopped by ") + stop.name +
+                        "; unfinished files removed\n");
+    EXPECT_EQ(listDirectory(dir / "out"), before);
+    EXPECT_EQ(readFile(dir / gif), "an earlier recording\n");
+    EXPECT_EQ(readFile(dir / "out/shot.png"), "an earlier shot\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ViewerStopTest,
+    testing::Values(StopCase{"SIGINT", SIGINT, false}, StopCase{"SIGTERM", SIGTERM, false},
+                    StopCase{"SIGHUP", SIGHUP, false}, StopCase{"SIGTERM", SIGTERM, true}),
+    [](const testing::TestParamInfo<StopCase>& info) {
+        return std::string(info.param.name) + (info.param.interactive ? "Interactive" : "Script");
+    });
+
+// A frame drawn while the view was zoomed, then "reset view": the saved
+// picture is plugin-host's frame.
+TEST_F(ViewerTest, ResetViewGivesTheHostsFrame) {
+    const HostRun run = runViewerWithKeys(dir_, {"Right", kWheelOnView, kSaveButton, "Right",
+                                                 kResetViewButton, kSaveButton, "Escape"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(differentPixels(readPng(dir_ / "out/view-frame-0001.png"), hostFrame("default", 1)),
+              1000);
+    EXPECT_EQ(differentPixels(readPng(dir_ / "out/view-frame-0002.png"), hostFrame("default", 2)),
+              0);
+}
+
+// Only the window needs a display: the help and the controls come without.
+TEST(ViewerDisplayTest, WithoutADisplayOnlyTheWindowIsRefused) {
+    const HostRun listed = runHost({"--list-controls", kPlugin});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out, err;  // err whole; out whole, or its start when it ends in "..."
+    };
+    const Case cases[] = {
+        {{kPlugin}, 1, "", "plugin-viewer: error: no display: set DISPLAY or run under xvfb-run\n"},
+        {{"--help"}, 0, "usage: plugin-viewer [options] PLUGIN.so\n...", ""},
+        {{"--list-controls", kPlugin}, 0, listed.out, ""},
+        {{"--set", "start w=1", "--list-controls", kPlugin},
+         1,
+         "",
+         "plugin-viewer: error: unknown control label 'start w' (--list-controls shows the "
+         "labels)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> command = {"-u", "DISPLAY"};
+        const std::vector<std::string> viewer = viewerCommand(c.arguments);
+        command.insert(command.end(), viewer.begin(), viewer.end());
+        const HostRun run = runProgram("env", command);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        const std::size_t dots = c.out.rfind("...");
+        if (dots != std::string::npos && dots + 3 == c.out.size()) {
+            EXPECT_EQ(run.out.rfind(c.out.substr(0, dots), 0), 0u) << run.out;
+        } else {
+            EXPECT_EQ(run.out, c.out);
+        }
+    }
 }
 
 }  // namespace
