@@ -24,6 +24,22 @@
 #include "png_writer.h"
 #include "timeline.h"
 #include "traced_calls.h"
+#if defined(ZORBEL_BAKE)
+#include "gltf_output.h"
+#else
+// The Windows build has no glTF writer: --gltf is refused.
+class DrawRecorder;
+template <typename Draw>
+void recordFrame(DrawRecorder*, double, Draw&& draw) {
+    draw();
+}
+struct GltfOutput {
+    explicit GltfOutput(const std::string&) {
+        throw std::runtime_error("--gltf: this build of plugin-host has no glTF writer");
+    }
+    DrawRecorder& recorder();
+};
+#endif
 
 namespace {
 
@@ -42,7 +58,7 @@ std::string frameFileName(int frame) {
 // Plays every frame into the staged files: the GIF and any frame PNGs as they
 // come, the contact sheet once its frames are all in.
 void render(const Options& options, FrameRenderer& renderer, HostSession& session,
-            OutputFiles& files) {
+            OutputFiles& files, DrawRecorder* recorder) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
     const std::vector<int> sheetFrames = ContactSheet::chooseFrames(options.frames);
     std::size_t nextSheetFrame = 0;
@@ -56,7 +72,8 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
          timeline.advance()) {
         const int frame = timeline.frame();
         const double time = timeline.time();
-        const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
+        const Image picture = renderer.render(
+            [&] { recordFrame(recorder, time, [&] { session.drawFrame(time, frame); }); });
         gif.addFrame(picture);
         if (options.pngFrames) {
             writePng(files.stage(frameFileName(frame)), picture);
@@ -92,28 +109,56 @@ void report(const Options& options, const HostSession& session, const OutputFile
 
 // The frames with every input of the plug-in from the replayed trace and
 // its calls going nowhere: all it does is in the trace.
-void playWithoutRendering(const Options& options, HostSession& session) {
+void playWithoutRendering(const Options& options, HostSession& session, DrawRecorder* recorder) {
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
-        session.drawFrame(timeline.time(), timeline.frame());
+        recordFrame(recorder, timeline.time(),
+                    [&] { session.drawFrame(timeline.time(), timeline.frame()); });
     }
+}
+
+// The baked file's notes and name, after the run's other files.
+void reportBake(GltfOutput& gltf, std::size_t size, int frames,
+                const std::vector<std::string>& notes) {
+#if defined(ZORBEL_BAKE)
+    std::printf("  %s (glTF 2.0, %d frames, %zu bytes)\n", gltf.path().c_str(), frames, size);
+    for (const std::string& note : notes) {
+        std::printf("plugin-host: glTF: %s\n", note.c_str());
+    }
+#else
+    (void)gltf, (void)size, (void)frames, (void)notes;
+#endif
 }
 
 int run(const Options& options) {
     PluginLibrary plugin(options.pluginPath);
+    std::unique_ptr<GltfOutput> gltf;
+    if (!options.gltfPath.empty() && !options.listControls) {
+        gltf = std::make_unique<GltfOutput>(options.gltfPath);
+    }
+    DrawRecorder* recorder = gltf ? &gltf->recorder() : nullptr;
     std::unique_ptr<BoundaryTrace> trace;
     if (!options.tracePath.empty()) {
         trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
+    }
+    if (trace || gltf) {
         installBoundaryHooks(plugin.handle());
     }
     if (options.noRender) {
         callNothing();
         HostSession session(trace->wrap(plugin.entry()));
         applySettings(session, options.settings, "plugin-host");
-        playWithoutRendering(options, session);
+        playWithoutRendering(options, session, recorder);
         trace->finish();
+        std::vector<std::string> notes;
+        if (gltf) {
+            notes = gltf->bake(Camera::framingScene(options.width, options.height));
+        }
         std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
                     options.frames, session.modelName().c_str(), options.tracePath.c_str());
+        if (gltf) {
+            reportBake(*gltf, gltf->commit(), options.frames, notes);
+        }
         return 0;
     }
     // The context is current before the plug-in's first call, as in a real host.
@@ -131,12 +176,20 @@ int run(const Options& options) {
         return 0;
     }
     OutputFiles files(options.outDir);
-    render(options, renderer, session, files);
+    render(options, renderer, session, files, recorder);
     if (trace) {
         trace->finish();
     }
+    std::vector<std::string> notes;
+    if (gltf) {
+        notes = gltf->bake(renderer.camera());
+    }
     files.commit();
+    const std::size_t gltfSize = gltf ? gltf->commit() : 0;
     report(options, session, files);
+    if (gltf) {
+        reportBake(*gltf, gltfSize, options.frames, notes);
+    }
     return 0;
 }
 

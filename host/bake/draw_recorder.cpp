@@ -4,6 +4,18 @@
 
 namespace wt = world_transform;
 
+namespace {
+DrawRecorder* activeRecorder = nullptr;
+}
+
+DrawRecorder* activeDrawRecorder() {
+    return activeRecorder;
+}
+
+void setActiveDrawRecorder(DrawRecorder* recorder) {
+    activeRecorder = recorder;
+}
+
 DrawRecorder::DrawRecorder() : modelView_{wt::identity()}, matrixMode_(GL_MODELVIEW) {}
 
 std::array<DrawRecorder::LightState, DrawRecorder::kLights> DrawRecorder::defaultLights() {

@@ -77,3 +77,26 @@ class DrawRecorder {
 
     static std::array<LightState, kLights> defaultLights();
 };
+
+// The recorder the boundary hooks feed, or null: the host sets it around
+// each frame the plug-in draws, and the hooks clear it while the drawing
+// library works, whose own calls are not the plug-in's. One per process, as
+// the hooks are.
+DrawRecorder* activeDrawRecorder();
+void setActiveDrawRecorder(DrawRecorder* recorder);
+
+// Runs draw, one frame of the plug-in at host time t, with recorder (if
+// not null) following what it draws.
+template <typename Draw>
+void recordFrame(DrawRecorder* recorder, double time, Draw&& draw) {
+    if (recorder == nullptr) {
+        draw();
+        return;
+    }
+    recorder->beginFrame(time);
+    setActiveDrawRecorder(recorder);
+    struct Stop {
+        ~Stop() { setActiveDrawRecorder(nullptr); }
+    } stop;
+    draw();
+}
