@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boundary_trace.h"
+#include "camera.h"
 #include "glb_file.h"
 #include "hex_float.h"
 #include "host_run.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kWidth = 160, kHeight = 120;
 const std::string kSize = "--size=160x120";
 
 struct Story {
@@ -113,6 +115,32 @@ std::vector<float> drawingAt(const tinygltf::Model& model, int node, std::size_t
     return positions;
 }
 
+// Where the file's camera shows a point, as (column, row) of a picture of
+// width x height: the point into the camera node's frame, then glTF's
+// perspective.
+std::array<double, 2> cameraPixel(const tinygltf::Model& model, const std::array<float, 3>& p,
+                                  int width, int height) {
+    const tinygltf::Node& node = model.nodes.at(nodeNamed(model, "host camera"));
+    const tinygltf::PerspectiveCamera& lens = model.cameras.at(node.camera).perspective;
+    const double x = node.rotation[0], y = node.rotation[1], z = node.rotation[2],
+                 w = node.rotation[3];
+    // The conjugate rotation of (p - translation).
+    const double d[3] = {p[0] - node.translation[0], p[1] - node.translation[1],
+                         p[2] - node.translation[2]};
+    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
+                            {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
+                            {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}};
+    double eye[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            eye[i] += r[i][k] * d[k];
+        }
+    }
+    const double f = std::tan(lens.yfov / 2);
+    const double ndcX = eye[0] / -eye[2] / (lens.aspectRatio * f), ndcY = eye[1] / -eye[2] / f;
+    return {(ndcX + 1) / 2 * width, (1 - ndcY) / 2 * height};
+}
+
 HostRun play(const Story& story, const std::vector<std::string>& extra) {
     std::vector<std::string> arguments = {ZORBEL_MODULE_PATH, kSize};
     arguments.insert(arguments.end(), story.settings.begin(), story.settings.end());
@@ -166,6 +194,16 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
                 expected.insert(expected.end(), p.begin(), p.end());
             }
             EXPECT_EQ(drawingAt(model, drawing, f), expected);
+            // Seen from the file's camera, each vertex lands where the host drew it.
+            const Camera host = Camera::framingScene(kWidth, kHeight);
+            for (std::size_t i = 0; i < expected.size(); i += 3) {
+                const std::array<double, 2> inFile = cameraPixel(
+                    model, {expected[i], expected[i + 1], expected[i + 2]}, kWidth, kHeight);
+                const std::array<double, 2> drawn =
+                    host.pixelOf(expected[i], expected[i + 1], expected[i + 2], kWidth, kHeight);
+                EXPECT_NEAR(inFile[0], drawn[0], 1e-3);
+                EXPECT_NEAR(inFile[1], drawn[1], 1e-3);
+            }
 
             // The block: translated, then turned about its axis, at its size.
             for (int c = 0; c < 3; ++c) {
