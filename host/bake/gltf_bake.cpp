@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -22,6 +23,8 @@ using Vec3f = std::array<float, 3>;
 using Colour = std::array<float, 3>;
 
 constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
+// Room for a story of several seconds in one mesh; a longer run takes more.
+constexpr std::size_t kTargetsPerMesh = 256;
 
 std::string frameText(std::size_t frame) {
     return "frame " + std::to_string(frame);
@@ -30,8 +33,10 @@ std::string frameText(std::size_t frame) {
 float finite(double value, const std::string& what) {
     const float f = static_cast<float>(value);
     if (!std::isfinite(f)) {
-        throw std::runtime_error(what + " is not a finite float (" + std::to_string(value) +
-                                 "); glTF holds only finite numbers");
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        throw std::runtime_error(what + " is not a finite float (" + text +
+                                 "); glTF holds only finite floats");
     }
     return f;
 }
@@ -274,13 +279,20 @@ class Bake {
         times_ = times;
     }
 
-    // An animation channel of node's path, STEP, with one value per frame.
-    void animate(int node, const std::string& path, const std::vector<float>& values, int type) {
+    // The played frames' times, made when the first channel needs them.
+    int timesAccessor() {
         if (timesAccessor_ < 0) {
             timesAccessor_ = builder_.floats(times_, TINYGLTF_TYPE_SCALAR, true);
         }
+        return timesAccessor_;
+    }
+
+    // An animation channel of node's path, STEP, with its values at the
+    // times of the input accessor.
+    void animate(int node, const std::string& path, int input, const std::vector<float>& values,
+                 int type) {
         tinygltf::AnimationSampler sampler;
-        sampler.input = timesAccessor_;
+        sampler.input = input;
         sampler.output = builder_.floats(values, type, false);
         sampler.interpolation = "STEP";
         animation_.samplers.push_back(sampler);
@@ -358,7 +370,9 @@ class Bake {
     }
 
     // One mesh and node per distinct set of primitives, the frames that
-    // draw it as its morph targets.
+    // draw it as its morph targets; a long run's frames in meshes of at
+    // most kTargetsPerMesh, so that the weights grow with the frames, not
+    // with their square.
     void shapes(const std::vector<std::vector<Drawn>>& frames) {
         std::map<std::vector<PrimitiveKey>, std::vector<std::size_t>> framesOf;
         std::vector<std::vector<PrimitiveKey>> order;  // in the order they are first drawn
@@ -382,10 +396,22 @@ class Bake {
                 " shapes, each a node of its own shown by an animated scale in "
                 "its frames only");
         }
+        bool split = false;
         for (std::size_t s = 0; s < order.size(); ++s) {
             const std::vector<std::size_t>& shapeFrames = framesOf[order[s]];
-            shape(frames, shapeFrames,
-                  order.size() == 1 ? "drawing" : "drawing, shape " + std::to_string(s + 1));
+            const std::string name =
+                order.size() == 1 ? "drawing" : "drawing, shape " + std::to_string(s + 1);
+            for (std::size_t from = 0; from < shapeFrames.size(); from += kTargetsPerMesh) {
+                const std::size_t to = std::min(shapeFrames.size(), from + kTargetsPerMesh);
+                split = split || from > 0;
+                shape(frames, {shapeFrames.begin() + from, shapeFrames.begin() + to},
+                      from == 0 ? name : name + ", from " + frameText(shapeFrames[from]));
+            }
+        }
+        if (split) {
+            notes_.push_back("the drawing's frames are in meshes of up to " +
+                             std::to_string(kTargetsPerMesh) +
+                             " morph targets, each a node shown by an animated scale in turn");
         }
     }
 
@@ -422,17 +448,35 @@ class Bake {
         const int node = builder_.node(name);
         builder_.model.nodes[node].mesh = static_cast<int>(builder_.model.meshes.size() - 1);
 
-        std::vector<float> weights(recording_.frames.size() * shapeFrames.size(), 0.0f);
-        std::vector<float> scale(recording_.frames.size() * 3, 0.0f);
+        // The weights change only in the shape's own frames: one target each.
+        std::vector<float> times, weights(shapeFrames.size() * shapeFrames.size(), 0.0f);
         for (std::size_t t = 0; t < shapeFrames.size(); ++t) {
-            weights[shapeFrames[t] * shapeFrames.size() + t] = 1.0f;
-            std::fill_n(scale.begin() + 3 * shapeFrames[t], 3, 1.0f);
+            times.push_back(times_[shapeFrames[t]]);
+            weights[t * shapeFrames.size() + t] = 1.0f;
         }
-        animate(node, "weights", weights, TINYGLTF_TYPE_SCALAR);
-        if (shapeFrames.size() < recording_.frames.size()) {
-            builder_.model.nodes[node].scale.assign(scale.begin(), scale.begin() + 3);
-            animate(node, "scale", scale, TINYGLTF_TYPE_VEC3);
+        const bool allFrames = shapeFrames.size() == times_.size();
+        animate(node, "weights",
+                allFrames ? timesAccessor() : builder_.floats(times, TINYGLTF_TYPE_SCALAR, true),
+                weights, TINYGLTF_TYPE_SCALAR);
+        if (allFrames) {
+            return;
         }
+        // Shown in its frames, hidden in the others: a key where that changes.
+        std::vector<float> changes, scale;
+        std::size_t next = 0;
+        bool shown = false;
+        for (std::size_t f = 0; f < times_.size(); ++f) {
+            const bool here = next < shapeFrames.size() && shapeFrames[next] == f;
+            next += here ? 1 : 0;
+            if (f == 0 || here != shown) {
+                shown = here;
+                changes.push_back(times_[f]);
+                scale.insert(scale.end(), 3, shown ? 1.0f : 0.0f);
+            }
+        }
+        builder_.model.nodes[node].scale.assign(scale.begin(), scale.begin() + 3);
+        animate(node, "scale", builder_.floats(changes, TINYGLTF_TYPE_SCALAR, true), scale,
+                TINYGLTF_TYPE_VEC3);
     }
 
     // The drawing library's box: the cube from (0, 0, 0) to (1, 1, 1), its
@@ -516,9 +560,9 @@ class Bake {
             n.translation.assign(translation[node].begin(), translation[node].begin() + 3);
             n.rotation.assign(rotation[node].begin(), rotation[node].begin() + 4);
             n.scale.assign(scale[node].begin(), scale[node].begin() + 3);
-            animate(node, "translation", translation[node], TINYGLTF_TYPE_VEC3);
-            animate(node, "rotation", rotation[node], TINYGLTF_TYPE_VEC4);
-            animate(node, "scale", scale[node], TINYGLTF_TYPE_VEC3);
+            animate(node, "translation", timesAccessor(), translation[node], TINYGLTF_TYPE_VEC3);
+            animate(node, "rotation", timesAccessor(), rotation[node], TINYGLTF_TYPE_VEC4);
+            animate(node, "scale", timesAccessor(), scale[node], TINYGLTF_TYPE_VEC3);
         }
         if (sheared) {
             notes_.push_back(

@@ -74,19 +74,18 @@ DrawRecording framesAt(std::initializer_list<double> times) {
     return recording;
 }
 
-// The positions of a mesh's primitive in a frame, as an importer computes
-// them: its own plus the targets by the frame's weights.
-std::vector<float> positionsAt(const tinygltf::Model& model, int node, int primitive,
-                               std::size_t frame) {
+// The positions of a mesh's primitive at a time, as an importer computes
+// them: its own plus the targets by the weights of that time.
+std::vector<float> positionsAt(const tinygltf::Model& model, int node, int primitive, float time) {
     const tinygltf::Primitive& p =
         model.meshes.at(model.nodes.at(node).mesh).primitives.at(primitive);
-    const std::vector<float> weights = channelValues(model, node, "weights");
+    const std::vector<float> weights = sampledAt(model, node, "weights", time);
     std::vector<float> positions = floatsOf(model, p.attributes.at("POSITION"));
-    const std::size_t targets = p.targets.size();
-    for (std::size_t t = 0; t < targets; ++t) {
+    EXPECT_EQ(weights.size(), p.targets.size());
+    for (std::size_t t = 0; t < p.targets.size() && t < weights.size(); ++t) {
         const std::vector<float> target = floatsOf(model, p.targets[t].at("POSITION"));
         for (std::size_t i = 0; i < positions.size(); ++i) {
-            positions[i] += weights.at(frame * targets + t) * target[i];
+            positions[i] += weights[t] * target[i];
         }
     }
     return positions;
@@ -197,7 +196,7 @@ TEST(GltfBake, HoldsEachFrameExactly) {
     EXPECT_EQ(mesh.primitives[0].targets.size(), 2u);
     EXPECT_EQ(channelValues(model, drawing, "weights"), (std::vector<float>{1, 0, 0, 1}));
     EXPECT_EQ(positionsAt(model, drawing, 0, 0), asFloats(frame0));
-    EXPECT_EQ(positionsAt(model, drawing, 0, 1), asFloats(frame1));
+    EXPECT_EQ(positionsAt(model, drawing, 0, 0.03125f), asFloats(frame1));
     const tinygltf::Material& ball = model.materials.at(mesh.primitives[0].material);
     EXPECT_EQ(ball.pbrMetallicRoughness.baseColorFactor,
               (std::vector<double>{0.8f, 0.3f, 0.8f, 1}));
@@ -333,9 +332,10 @@ TEST(GltfBake, GivesEachShapeANodeShownInItsFrames) {
               (std::vector<float>{1, 1, 1, 0, 0, 0, 1, 1, 1}));
     EXPECT_EQ(channelValues(model, second, "scale"),
               (std::vector<float>{0, 0, 0, 1, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(channelValues(model, first, "weights"), (std::vector<float>{1, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(positionsAt(model, first, 0, 2), asFloats({a, c, d}));
-    EXPECT_EQ(positionsAt(model, second, 0, 1), asFloats({a, b, c, b, d, c}));
+    EXPECT_EQ(channelValues(model, first, "weights"), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(positionsAt(model, first, 0, 0), asFloats({a, b, c}));
+    EXPECT_EQ(positionsAt(model, first, 0, 1), asFloats({a, c, d}));
+    EXPECT_EQ(positionsAt(model, second, 0, 0.5f), asFloats({a, b, c, b, d, c}));
     EXPECT_EQ(model.nodes[second].scale,
               (std::vector<double>{0, 0, 0}));  // frame 0 without animation
 
@@ -400,6 +400,43 @@ TEST(GltfBake, MovesEarlyTimesAndRefusesWhatGltfCannotHold) {
                 << error.what();
             EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
         }
+    }
+}
+
+// A long run's frames go into several meshes shown in turn, so that the
+// weights grow with the frames rather than with their square: at each
+// frame's time exactly one of them is shown, and it holds that frame.
+TEST(GltfBake, SpreadsALongRunOverMeshesShownInTurn) {
+    constexpr int kFrames = 600;
+    DrawRecording recording;
+    recording.camera.view = wt::translation(0, 0, -20);
+    for (int f = 0; f < kFrames; ++f) {
+        DrawRecording::Frame& frame = recording.frames.emplace_back();
+        frame.time = f / 32.0;
+        frame.primitives = {triangles({{f * 0.1, 0, -20}, {1, f * 0.01, -20}, {0, 1, -20}})};
+    }
+    const BakedFile file = bakeGlb(recording);
+    EXPECT_TRUE(hasNote(file, "meshes of up to 256 morph targets"))
+        << testing::PrintToString(file.notes);
+    expectValid(file.glb);
+    const tinygltf::Model model = readGlb(file.glb);
+    const int nodes[3] = {nodeNamed(model, "drawing"), nodeNamed(model, "drawing, from frame 256"),
+                          nodeNamed(model, "drawing, from frame 512")};
+    for (int f : {0, 1, 255, 256, 300, 511, 512, 599}) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const float time = static_cast<float>(f / 32.0);
+        int shown = 0;
+        for (int node : nodes) {
+            ASSERT_GE(node, 0);
+            if (sampledAt(model, node, "scale", time) == std::vector<float>{1, 1, 1}) {
+                ++shown;
+                EXPECT_EQ(positionsAt(model, node, 0, time),
+                          asFloats({{f * 0.1, 0, -20}, {1, f * 0.01, -20}, {0, 1, -20}}));
+            } else {
+                EXPECT_EQ(sampledAt(model, node, "scale", time), (std::vector<float>{0, 0, 0}));
+            }
+        }
+        EXPECT_EQ(shown, 1);
     }
 }
 

@@ -55,6 +55,28 @@ std::vector<float> channelValues(const tinygltf::Model& model, int node, const s
     return {};
 }
 
+std::vector<float> sampledAt(const tinygltf::Model& model, int node, const std::string& path,
+                             float time) {
+    for (const tinygltf::Animation& animation : model.animations) {
+        for (const tinygltf::AnimationChannel& channel : animation.channels) {
+            if (channel.target_node != node || channel.target_path != path) {
+                continue;
+            }
+            const tinygltf::AnimationSampler& sampler = animation.samplers.at(channel.sampler);
+            EXPECT_EQ(sampler.interpolation, "STEP");
+            const std::vector<float> times = floatsOf(model, sampler.input);
+            const std::vector<float> values = floatsOf(model, sampler.output);
+            std::size_t key = 0;
+            while (key + 1 < times.size() && times[key + 1] <= time) {
+                ++key;
+            }
+            const std::size_t width = values.size() / times.size();
+            return {values.begin() + key * width, values.begin() + (key + 1) * width};
+        }
+    }
+    return {};
+}
+
 Validation validateGlb(const std::string& path) {
     const std::string command =
         std::string("'") + NODE_PATH + "' '" + GLTF_VALIDATOR + "' '" + path + "' 2>&1";

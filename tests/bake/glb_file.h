@@ -18,6 +18,12 @@ int nodeNamed(const tinygltf::Model& model, const std::string& name);
 // The sampler output of node's channel for path, STEP, or empty.
 std::vector<float> channelValues(const tinygltf::Model& model, int node, const std::string& path);
 
+// What node's channel for path gives at time t as STEP plays it: the value
+// of the last key at or before t (before the first, the first's); empty if
+// there is no such channel.
+std::vector<float> sampledAt(const tinygltf::Model& model, int node, const std::string& path,
+                             float time);
+
 // The reference validator's verdict on a file.
 struct Validation {
     int exitCode = -1;

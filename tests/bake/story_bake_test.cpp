@@ -97,18 +97,18 @@ std::array<float, 3> world(const std::array<double, 16>& m, const std::array<dou
     return result;
 }
 
-// The positions of the drawing's mesh in a frame, as an importer computes
-// them: its own plus each morph target by the frame's weight.
-std::vector<float> drawingAt(const tinygltf::Model& model, int node, std::size_t frame) {
+// The positions of the drawing's mesh at a time, as an importer computes
+// them: its own plus each morph target by its weight at that time.
+std::vector<float> drawingAt(const tinygltf::Model& model, int node, float time) {
     const tinygltf::Primitive& p = model.meshes.at(model.nodes.at(node).mesh).primitives.at(0);
-    const std::vector<float> weights = channelValues(model, node, "weights");
+    const std::vector<float> weights = sampledAt(model, node, "weights", time);
     std::vector<float> positions = floatsOf(model, p.attributes.at("POSITION"));
-    for (std::size_t t = 0; t < p.targets.size(); ++t) {
-        const float weight = weights.at(frame * p.targets.size() + t);
-        if (weight != 0) {
+    EXPECT_EQ(weights.size(), p.targets.size());
+    for (std::size_t t = 0; t < p.targets.size() && t < weights.size(); ++t) {
+        if (weights[t] != 0) {
             const std::vector<float> target = floatsOf(model, p.targets[t].at("POSITION"));
             for (std::size_t i = 0; i < positions.size(); ++i) {
-                positions[i] += weight * target[i];
+                positions[i] += weights[t] * target[i];
             }
         }
     }
@@ -193,7 +193,7 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
                 const std::array<float, 3> p = world(traced.ballMatrix, v);
                 expected.insert(expected.end(), p.begin(), p.end());
             }
-            EXPECT_EQ(drawingAt(model, drawing, f), expected);
+            EXPECT_EQ(drawingAt(model, drawing, times[f]), expected);
             // Seen from the file's camera, each vertex lands where the host drew it.
             const Camera host = Camera::framingScene(kWidth, kHeight);
             for (std::size_t i = 0; i < expected.size(); i += 3) {
