@@ -155,6 +155,9 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
                 bad(argument + ": the file name is empty");
             }
         } else if (argument == "--gltf") {
+#if defined(_WIN32)
+            bad("--gltf: this build has no glTF writer (the Linux build has)");
+#endif
             options.gltfPath = option.value();
             if (options.gltfPath.empty()) {
                 bad("--gltf: the file name is empty");

@@ -25,20 +25,14 @@
 #include "timeline.h"
 #include "traced_calls.h"
 #if defined(ZORBEL_BAKE)
+#include "draw_recorder.h"
 #include "gltf_output.h"
 #else
-// The Windows build has no glTF writer: --gltf is refused.
 class DrawRecorder;
 template <typename Draw>
 void recordFrame(DrawRecorder*, double, Draw&& draw) {
     draw();
 }
-struct GltfOutput {
-    explicit GltfOutput(const std::string&) {
-        throw std::runtime_error("--gltf: this build of plugin-host has no glTF writer");
-    }
-    DrawRecorder& recorder();
-};
 #endif
 
 namespace {
@@ -117,26 +111,53 @@ void playWithoutRendering(const Options& options, HostSession& session, DrawReco
     }
 }
 
-// The baked file's notes and name, after the run's other files.
-void reportBake(GltfOutput& gltf, std::size_t size, int frames,
-                const std::vector<std::string>& notes) {
 #if defined(ZORBEL_BAKE)
-    std::printf("  %s (glTF 2.0, %d frames, %zu bytes)\n", gltf.path().c_str(), frames, size);
-    for (const std::string& note : notes) {
+// The --gltf file and the recorder that follows the frames for it.
+struct Bake {
+    explicit Bake(const std::string& path) : output(path) {}
+    GltfOutput output;
+    DrawRecorder recorder;
+    WrittenGlb written;
+};
+
+void bakeFrames(Bake& bake, const Camera& camera) {
+    bake.written = bake.output.bake(bake.recorder.recording(), camera);
+}
+
+// The baked file's name and notes, after the run's other files.
+void reportBake(const Bake& bake, int frames) {
+    std::printf("  %s (glTF 2.0, %d frames, %zu bytes)\n", bake.output.path().c_str(), frames,
+                bake.written.bytes);
+    for (const std::string& note : bake.written.notes) {
         std::printf("plugin-host: glTF: %s\n", note.c_str());
     }
-#else
-    (void)gltf, (void)size, (void)frames, (void)notes;
-#endif
 }
+
+DrawRecorder* recorderOf(Bake& bake) {
+    return &bake.recorder;
+}
+#else
+// Unreachable: the command line refuses --gltf in this build.
+struct Bake {
+    explicit Bake(const std::string&) {}
+    struct {
+        void commit() {}
+    } output;
+};
+DrawRecorder* recorderOf(Bake&) {
+    return nullptr;
+}
+void bakeFrames(Bake&, const Camera&) {}
+void reportBake(const Bake&, int) {}
+#endif
 
 int run(const Options& options) {
     PluginLibrary plugin(options.pluginPath);
-    std::unique_ptr<GltfOutput> gltf;
+    std::unique_ptr<Bake> gltf;
     if (!options.gltfPath.empty() && !options.listControls) {
-        gltf = std::make_unique<GltfOutput>(options.gltfPath);
+        gltf = std::make_unique<Bake>(options.gltfPath);
     }
-    DrawRecorder* recorder = gltf ? &gltf->recorder() : nullptr;
+    DrawRecorder* recorder = gltf ? recorderOf(*gltf) : nullptr;
     std::unique_ptr<BoundaryTrace> trace;
     if (!options.tracePath.empty()) {
         trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
@@ -150,14 +171,14 @@ int run(const Options& options) {
         applySettings(session, options.settings, "plugin-host");
         playWithoutRendering(options, session, recorder);
         trace->finish();
-        std::vector<std::string> notes;
         if (gltf) {
-            notes = gltf->bake(Camera::framingScene(options.width, options.height));
+            bakeFrames(*gltf, Camera::framingScene(options.width, options.height));
+            gltf->output.commit();
         }
         std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
                     options.frames, session.modelName().c_str(), options.tracePath.c_str());
         if (gltf) {
-            reportBake(*gltf, gltf->commit(), options.frames, notes);
+            reportBake(*gltf, options.frames);
         }
         return 0;
     }
@@ -180,15 +201,16 @@ int run(const Options& options) {
     if (trace) {
         trace->finish();
     }
-    std::vector<std::string> notes;
     if (gltf) {
-        notes = gltf->bake(renderer.camera());
+        bakeFrames(*gltf, renderer.camera());
     }
     files.commit();
-    const std::size_t gltfSize = gltf ? gltf->commit() : 0;
+    if (gltf) {
+        gltf->output.commit();
+    }
     report(options, session, files);
     if (gltf) {
-        reportBake(*gltf, gltfSize, options.frames, notes);
+        reportBake(*gltf, options.frames);
     }
     return 0;
 }

@@ -12,13 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string checkedFolder(const std::string& path) {
+std::string existingFolder(const std::string& path) {
+    checkGlbName(path, "--gltf");
     const fs::path file(path);
-    std::error_code error;
-    if (fs::is_directory(file, error) || file.extension() != ".glb") {
-        throw std::runtime_error("--gltf: '" + path + "' is not the name of a .glb file");
-    }
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+    std::error_code error;
     if (!fs::is_directory(folder, error)) {
         throw std::runtime_error("--gltf: the folder of '" + path + "' does not exist");
     }
@@ -27,26 +25,32 @@ std::string checkedFolder(const std::string& path) {
 
 }  // namespace
 
-GltfOutput::GltfOutput(const std::string& path)
-    : path_(path), files_(checkedFolder(path)), staged_(files_.stage(fs::path(path).filename())) {}
+void checkGlbName(const std::string& path, const std::string& what) {
+    const fs::path file(path);
+    std::error_code error;
+    if (fs::is_directory(file, error) || file.extension() != ".glb") {
+        throw std::runtime_error(what + ": '" + path + "' is not the name of a .glb file");
+    }
+}
 
-std::vector<std::string> GltfOutput::bake(const Camera& camera) {
-    DrawRecording& recording = recorder_.recording();
+WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::string& file,
+                    const std::string& name) {
     recording.camera = {camera.view, camera.yFovRadians, camera.aspectRatio, camera.zNear,
                         camera.zFar};
     const BakedFile baked = bakeGlb(recording);
-    std::FILE* file = std::fopen(staged_.c_str(), "wb");
-    const bool written = file != nullptr && std::fwrite(baked.glb.data(), 1, baked.glb.size(),
-                                                        file) == baked.glb.size();
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(baked.glb.data(), 1, baked.glb.size(),
+                                                       out) == baked.glb.size();
     const int writeError = errno;
-    if (file == nullptr || std::fclose(file) != 0 || !written) {
-        throw std::runtime_error("cannot write '" + path_ + "': " + std::strerror(writeError));
+    if (out == nullptr || std::fclose(out) != 0 || !written) {
+        throw std::runtime_error("cannot write '" + name + "': " + std::strerror(writeError));
     }
-    size_ = baked.glb.size();
-    return baked.notes;
+    return {baked.glb.size(), baked.notes};
 }
 
-std::size_t GltfOutput::commit() {
-    files_.commit();
-    return size_;
+GltfOutput::GltfOutput(const std::string& path)
+    : path_(path), files_(existingFolder(path)), staged_(files_.stage(fs::path(path).filename())) {}
+
+WrittenGlb GltfOutput::bake(DrawRecording& recording, const Camera& camera) {
+    return writeGlb(recording, camera, staged_, path_);
 }

@@ -4,13 +4,30 @@
 #include <vector>
 
 #include "camera.h"
-#include "draw_recorder.h"
+#include "draw_recording.h"
 #include "output_files.h"
 
-// A host program's .glb of the frames it plays: the recorder that follows
-// them, and the file, written the way the host writes every output: under
-// a temporary name in its folder, renamed once the run has gone well, and
-// removed if it has not.
+// Throws std::runtime_error with a one-line message naming what unless
+// path names a .glb file (not a directory).
+void checkGlbName(const std::string& path, const std::string& what);
+
+// What writeGlb wrote: its size in bytes, and what the user should know of
+// how it was made.
+struct WrittenGlb {
+    std::size_t bytes = 0;
+    std::vector<std::string> notes;
+};
+
+// Bakes recording, seen from the host's camera, into file (a temporary
+// name the caller renames; name is the one to show). Throws
+// std::runtime_error (one line) for what glTF cannot hold or a file that
+// cannot be written.
+WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::string& file,
+                    const std::string& name);
+
+// plugin-host's --gltf file, written the way the host writes every output:
+// under a temporary name in its folder, renamed once the run has gone
+// well, and removed if it has not.
 class GltfOutput {
   public:
     // Checks that path names a .glb file in a folder that exists and can be
@@ -18,20 +35,15 @@ class GltfOutput {
     explicit GltfOutput(const std::string& path);
 
     const std::string& path() const { return path_; }
-    DrawRecorder& recorder() { return recorder_; }
 
-    // Bakes what the recorder holds, seen from camera, into the temporary
-    // file; throws std::runtime_error (one line) for what glTF cannot hold
-    // or a file that cannot be written. Gives what the user should know.
-    std::vector<std::string> bake(const Camera& camera);
+    // Bakes the recording into the temporary file, as writeGlb.
+    WrittenGlb bake(DrawRecording& recording, const Camera& camera);
 
-    // Gives the baked file its name; its size in bytes.
-    std::size_t commit();
+    // Gives the baked file its name.
+    void commit() { files_.commit(); }
 
   private:
     std::string path_;
     OutputFiles files_;
     std::string staged_;
-    std::size_t size_ = 0;
-    DrawRecorder recorder_;
 };
