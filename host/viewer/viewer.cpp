@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "control_settings.h"
+#include "gltf_output.h"
 #include "png_writer.h"
 
 namespace {
@@ -57,7 +58,9 @@ int Viewer::run() {
 // --- frames ---------------------------------------------------------------
 
 void Viewer::drawFrame() {
-    view_->render(orbit_, [this] { plugin_->drawFrame(); });
+    view_->render(orbit_, [this] {
+        recordFrame(&played_, plugin_->timeline().time(), [this] { plugin_->drawFrame(); });
+    });
     viewChanged_ = false;
     if (recording_) {
         recording_->gif->addFrame(view_->picture());
@@ -71,6 +74,7 @@ void Viewer::stepFrame() {
 
 void Viewer::restart() {
     plugin_->restart();
+    played_ = DrawRecorder();
     drawFrame();
     status_ = "restarted with a fresh copy of the plug-in";
 }
@@ -121,6 +125,30 @@ void Viewer::stopRecording() {
         const std::vector<std::string> written = recording->files.commit();
         status_ = "recorded " + (written.empty() ? recording->path : written.front());
     } catch (const std::exception& error) {
+        status_ = std::string("error: ") + error.what();
+    }
+}
+
+void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
+    StagedFiles ownFiles;
+    StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : ownFiles;
+    try {
+        checkGlbName(path, "export");
+        const WrittenGlb written = writeGlb(
+            played_.recording(), Camera::framingScene(view_->width(), view_->height(), orbit_),
+            files.stage(path), path);
+        for (const std::string& note : written.notes) {
+            std::printf("%s: glTF: %s\n", kProgram, note.c_str());
+        }
+        if (scriptFiles == nullptr) {
+            files.commit();
+        }
+        status_ = "exported " + std::to_string(played_.recording().frames.size()) + " frames to " +
+                  path + (written.notes.empty() ? "" : " (" + written.notes.front() + ")");
+    } catch (const std::exception& error) {
+        if (scriptFiles != nullptr) {
+            throw;
+        }
         status_ = std::string("error: ") + error.what();
     }
 }
