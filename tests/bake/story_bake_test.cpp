@@ -224,7 +224,8 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
 }
 
 // The export changes nothing the plug-in sees: the trace of a run with it
-// is the trace of a run without it, byte for byte.
+// is the trace of a run without it, byte for byte. And a replay of that
+// run without OpenGL bakes the same file.
 TEST(StoryBake, LeavesEveryCallOfThePlugInAsItWas) {
     TempDir dir;
     const Story& story = kStories[0];
@@ -236,6 +237,13 @@ TEST(StoryBake, LeavesEveryCallOfThePlugInAsItWas) {
     const std::string plain = readFile(dir / "plain.trace");
     EXPECT_GT(plain.size(), 100000u);
     EXPECT_EQ(readFile(dir / "baked.trace"), plain);
+
+    const HostRun replay =
+        play(story, {"--trace", dir / "replayed.trace", "--replay", dir / "plain.trace",
+                     "--no-render", "--gltf", dir / "replayed.glb"});
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_GT(readFile(dir / "story.glb").size(), 100000u);
+    EXPECT_EQ(readFile(dir / "replayed.glb"), readFile(dir / "story.glb"));
 }
 
 // A plug-in that draws nothing gives a valid file of an empty scene, and
