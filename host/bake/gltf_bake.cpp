@@ -45,11 +45,13 @@ Vec3f finite3(const DrawRecording::Vec3& v, const std::string& what) {
     return {finite(v[0], what), finite(v[1], what), finite(v[2], what)};
 }
 
-// A unit normal, or (0, 0, 0) for one of length 0.
+constexpr Vec3f kNoNormal = {0, 0, 1};
+
+// A unit normal; kNoNormal for one of length 0, which glTF cannot hold.
 Vec3f unit(const DrawRecording::Vec3& n, const std::string& what) {
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (length == 0) {
-        return {0, 0, 0};
+        return kNoNormal;
     }
     return finite3({n[0] / length, n[1] / length, n[2] / length}, what);
 }
@@ -351,15 +353,17 @@ class Bake {
                     const DrawRecording::Vertex& v = primitive.vertices[i];
                     d.positions.push_back(finite3(v.position, what));
                     d.normals.push_back(unit(v.normal, what + "'s normal"));
-                    zeroNormal = zeroNormal || d.normals.back() == Vec3f{0, 0, 0};
+                    zeroNormal = zeroNormal || v.normal == DrawRecording::Vec3{0, 0, 0};
                 }
                 drawn.push_back(std::move(d));
             }
         }
         if (zeroNormal) {
+            // The plug-in's own is that of a face whose corners coincide or
+            // lie on a line: a face that covers nothing.
             notes_.push_back(
-                "some vertices have a normal of length 0, which OpenGL lights "
-                "by the ambient light alone; the file keeps it as (0, 0, 0)");
+                "some vertices have a normal of length 0 (a degenerate face's); "
+                "glTF needs unit normals, so the file gives them (0, 0, 1)");
         }
         if (dropped) {
             notes_.push_back(

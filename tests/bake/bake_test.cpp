@@ -279,8 +279,12 @@ TEST(GltfBake, DrawsEachModeAsOpenGLDoes) {
         }
         recording.frames[0].primitives.push_back(primitive);
     }
+    // A degenerate face's normal, of length 0, as the plug-in sends it.
+    recording.frames[0].primitives.push_back(triangles({{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}));
+    recording.frames[0].primitives.back().vertices[0].normal = {0, 0, 0};
     const BakedFile file = bakeGlb(recording);
     EXPECT_TRUE(hasNote(file, "OpenGL draws nothing of")) << testing::PrintToString(file.notes);
+    EXPECT_TRUE(hasNote(file, "normal of length 0")) << testing::PrintToString(file.notes);
     expectValid(file.glb);
     const tinygltf::Model model = readGlb(file.glb);
     const int drawing = nodeNamed(model, "drawing");
@@ -303,7 +307,7 @@ TEST(GltfBake, DrawsEachModeAsOpenGLDoes) {
         EXPECT_EQ(order, c.order);
         ++p;
     }
-    EXPECT_EQ(p, mesh.primitives.size());
+    EXPECT_EQ(p + 1, mesh.primitives.size());
 }
 
 // A drawing whose shape changes (another count of primitives or vertices,
