@@ -190,18 +190,15 @@ class Builder {
         }
     }
 
-    std::string bytes() {
+    // Writes the file to out; false if the stream failed.
+    bool write(std::ostream& out) {
         if (!data_.empty()) {
             tinygltf::Buffer buffer;
-            buffer.data = data_;
-            model.buffers.push_back(buffer);
+            buffer.data = std::move(data_);
+            model.buffers.push_back(std::move(buffer));
         }
-        std::ostringstream out;
         tinygltf::TinyGLTF gltf;
-        if (!gltf.WriteGltfSceneToStream(&model, out, false, true)) {
-            throw std::runtime_error("the glTF file could not be made");
-        }
-        return out.str();
+        return gltf.WriteGltfSceneToStream(&model, out, false, true) && out.good();
     }
 
   private:
@@ -232,7 +229,7 @@ class Bake {
         builder_.model.defaultScene = 0;
     }
 
-    BakedFile run() {
+    std::vector<std::string> run(std::ostream& out) {
         frameTimes();
         camera();
         std::vector<std::vector<Drawn>> frames = drawnFrames();
@@ -252,7 +249,10 @@ class Bake {
             animation_.name = "played frames";
             builder_.model.animations.push_back(animation_);
         }
-        return {builder_.bytes(), notes_};
+        if (!builder_.write(out)) {
+            throw std::runtime_error("the glTF file could not be written");
+        }
+        return notes_;
     }
 
   private:
@@ -710,6 +710,12 @@ class Bake {
 
 }  // namespace
 
+std::vector<std::string> bakeGlb(const DrawRecording& recording, std::ostream& out) {
+    return Bake(recording).run(out);
+}
+
 BakedFile bakeGlb(const DrawRecording& recording) {
-    return Bake(recording).run();
+    std::ostringstream out;
+    std::vector<std::string> notes = bakeGlb(recording, out);
+    return {out.str(), std::move(notes)};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct BakedFile {
     std::vector<std::string> notes;  // what the user should know of how it was made
 };
 
-// Throws std::runtime_error, with a one-line message, for what glTF cannot
-// hold: a number that is not finite, frame times that do not increase.
+// Writes the file to out and gives the notes. Throws std::runtime_error,
+// with a one-line message, for what glTF cannot hold (a number that is not
+// finite, frame times that do not increase) or a stream that fails.
+std::vector<std::string> bakeGlb(const DrawRecording& recording, std::ostream& out);
+
+// The same, into memory.
 BakedFile bakeGlb(const DrawRecording& recording);

@@ -1,9 +1,9 @@
 #include "gltf_output.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "gltf_bake.h"
@@ -37,15 +37,24 @@ WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::s
                     const std::string& name) {
     recording.camera = {camera.view, camera.yFovRadians, camera.aspectRatio, camera.zNear,
                         camera.zFar};
-    const BakedFile baked = bakeGlb(recording);
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    const bool written = out != nullptr && std::fwrite(baked.glb.data(), 1, baked.glb.size(),
-                                                       out) == baked.glb.size();
-    const int writeError = errno;
-    if (out == nullptr || std::fclose(out) != 0 || !written) {
-        throw std::runtime_error("cannot write '" + name + "': " + std::strerror(writeError));
+    std::ofstream out(file, std::ios::binary);
+    if (!out) {
+        throw std::runtime_error("cannot write '" + name + "': " + std::strerror(errno));
     }
-    return {baked.glb.size(), baked.notes};
+    WrittenGlb written;
+    try {
+        written.notes = bakeGlb(recording, out);
+        out.close();
+    } catch (const std::runtime_error& error) {
+        if (out.good()) {
+            throw;  // what glTF cannot hold
+        }
+    }
+    if (!out.good()) {
+        throw std::runtime_error("cannot write '" + name + "': " + std::strerror(errno));
+    }
+    written.bytes = static_cast<std::size_t>(fs::file_size(file));
+    return written;
 }
 
 GltfOutput::GltfOutput(const std::string& path)
