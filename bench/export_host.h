@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "host_interface/control_id.h"
-#include "plugin_library.h"
+#include "plugin_entry_points.h"
 
 // A host of the built module as a real host has it: loaded with dlopen and
 // called only through its five exports. The control values are the registered

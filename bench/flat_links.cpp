@@ -30,59 +30,66 @@ void FlatLinks::step() {
     std::fill(fx.begin(), fx.end(), 0.0);
     std::fill(fy.begin(), fy.end(), 0.0);
     std::fill(fz.begin(), fz.end(), 0.0);
-
-    const double rest = link.restLength;
     const std::size_t links = first.size();
     for (std::size_t l = 0; l < links; ++l) {
-        const int a = first[l];
-        const int b = second[l];
-        const double dx = px[a] - px[b];
-        const double dy = py[a] - py[b];
-        const double dz = pz[a] - pz[b];
-        const double wx = vx[a] - vx[b];
-        const double wy = vy[a] - vy[b];
-        const double wz = vz[a] - vz[b];
-        const double length = std::sqrt((dx * dx + dy * dy) + dz * dz);
-        linked[a] = 1;
-        linked[b] = 1;
-        if (length == 0.0) {
-            continue;
-        }
-        double gx = 0.0;
-        double gy = 0.0;
-        double gz = 0.0;
-        if (length < rest - link.tolerance || length > rest + link.tolerance) {
-            const double s = (length - rest) * link.stiffness +
-                             (((wx * dx + wy * dy) + wz * dz) / length) * link.damping;
-            gx = (dx / length) * s;
-            gy = (dy / length) * s;
-            gz = (dz / length) * s;
-        }
-        if (length >= link.minLength || ((gx * dx + gy * dy) + gz * dz) < 0.0) {
-            fx[a] -= gx;
-            fy[a] -= gy;
-            fz[a] -= gz;
-            fx[b] += gx;
-            fy[b] += gy;
-            fz[b] += gz;
-        }
-        if (length < link.minLength) {
-            const double lengthSquared = length * length;
-            const double towardB = (vx[a] * dx + vy[a] * dy) + vz[a] * dz;
-            if (towardB < 0.0) {
-                vx[a] = vx[a] + ((-towardB) * dx) / lengthSquared;
-                vy[a] = vy[a] + ((-towardB) * dy) / lengthSquared;
-                vz[a] = vz[a] + ((-towardB) * dz) / lengthSquared;
-            }
-            const double towardA = (vx[b] * dx + vy[b] * dy) + vz[b] * dz;
-            if (towardA > 0.0) {
-                vx[b] = vx[b] + ((-towardA) * dx) / lengthSquared;
-                vy[b] = vy[b] + ((-towardA) * dy) / lengthSquared;
-                vz[b] = vz[b] + ((-towardA) * dz) / lengthSquared;
-            }
-        }
+        applyLink(first[l], second[l]);
     }
+    eulerStep();
+}
 
+void FlatLinks::applyLink(int a, int b) {
+    const double rest = link.restLength;
+    const double dx = px[a] - px[b];
+    const double dy = py[a] - py[b];
+    const double dz = pz[a] - pz[b];
+    const double wx = vx[a] - vx[b];
+    const double wy = vy[a] - vy[b];
+    const double wz = vz[a] - vz[b];
+    const double length = std::sqrt((dx * dx + dy * dy) + dz * dz);
+    linked[a] = 1;
+    linked[b] = 1;
+    if (length == 0.0) {
+        return;
+    }
+    double gx = 0.0;
+    double gy = 0.0;
+    double gz = 0.0;
+    if (length < rest - link.tolerance || length > rest + link.tolerance) {
+        const double s = (length - rest) * link.stiffness +
+                         (((wx * dx + wy * dy) + wz * dz) / length) * link.damping;
+        gx = (dx / length) * s;
+        gy = (dy / length) * s;
+        gz = (dz / length) * s;
+    }
+    if (length >= link.minLength || ((gx * dx + gy * dy) + gz * dz) < 0.0) {
+        fx[a] -= gx;
+        fy[a] -= gy;
+        fz[a] -= gz;
+        fx[b] += gx;
+        fy[b] += gy;
+        fz[b] += gz;
+    }
+    if (length < link.minLength) {
+        stopApproach(a, b, dx, dy, dz, length * length);
+    }
+}
+
+void FlatLinks::stopApproach(int a, int b, double dx, double dy, double dz, double lengthSquared) {
+    const double towardB = (vx[a] * dx + vy[a] * dy) + vz[a] * dz;
+    if (towardB < 0.0) {
+        vx[a] = vx[a] + ((-towardB) * dx) / lengthSquared;
+        vy[a] = vy[a] + ((-towardB) * dy) / lengthSquared;
+        vz[a] = vz[a] + ((-towardB) * dz) / lengthSquared;
+    }
+    const double towardA = (vx[b] * dx + vy[b] * dy) + vz[b] * dz;
+    if (towardA > 0.0) {
+        vx[b] = vx[b] + ((-towardA) * dx) / lengthSquared;
+        vy[b] = vy[b] + ((-towardA) * dy) / lengthSquared;
+        vz[b] = vz[b] + ((-towardA) * dz) / lengthSquared;
+    }
+}
+
+void FlatLinks::eulerStep() {
     const double h = timeStep;
     const std::size_t n = px.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -99,19 +106,6 @@ void FlatLinks::step() {
         vz[i] = nvz;
     }
     time = time + timeStep;
-}
-
-void FlatLinks::getState(double* out) const {
-    const std::size_t n = px.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        double* s = out + 6 * i;
-        s[0] = px[i];
-        s[1] = py[i];
-        s[2] = pz[i];
-        s[3] = vx[i];
-        s[4] = vy[i];
-        s[5] = vz[i];
-    }
 }
 
 void FlatLinks::setState(const double* in) {

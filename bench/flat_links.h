@@ -15,10 +15,8 @@ struct FlatLinks {
     // Links, then Euler: position += h * velocity, velocity += h * force / mass.
     void step();
 
-    // Positions and velocities, particle by particle, as the engine's state.
-    void getState(double* out) const;
+    // Positions and velocities, particle by particle, from the engine's state.
     void setState(const double* in);
-    int stateSize() const { return 6 * static_cast<int>(px.size()); }
 
     LinkConstants link;
     double timeStep;
@@ -29,4 +27,10 @@ struct FlatLinks {
     std::vector<double> mass;
     std::vector<unsigned char> linked;
     std::vector<int> first, second;
+
+  private:
+    // The link from a to b, and below its minimum length the approach it stops.
+    void applyLink(int a, int b);
+    void stopApproach(int a, int b, double dx, double dy, double dz, double lengthSquared);
+    void eulerStep();
 };

@@ -15,6 +15,7 @@
 #include "frame_allocations.h"
 #include "math/arc_cosine.h"
 #include "math/mat4.h"
+#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
@@ -33,12 +34,12 @@ double seconds(Clock::time_point start, Clock::time_point end) {
 // after it runs; otherwise the story has changed and the figures mean nothing.
 bool framePhaseHolds(benchmark::State& state, const PluginSnapshot& before, Phase phase, double t) {
     restoreSnapshot(before);
-    if (!inPhase(phase, ballController)) {
+    if (!inPhase(phase, plugin.ballController)) {
         state.SkipWithError("the story is not in this phase before the frame");
         return false;
     }
     simulateFrame(t);
-    if (!inPhase(phase, ballController)) {
+    if (!inPhase(phase, plugin.ballController)) {
         state.SkipWithError("the story is not in this phase after the frame");
         return false;
     }
@@ -55,7 +56,7 @@ void frameSimulation(benchmark::State& state, Rigidity rigidity, Phase phase) {
     if (!framePhaseHolds(state, before, phase, t)) {
         return;
     }
-    const auto forces = static_cast<double>(sceneSystem->forces.size());
+    const auto forces = static_cast<double>(plugin.sceneSystem->forces.size());
 
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -109,7 +110,7 @@ void redrawDriver(benchmark::State& state, Phase phase, bool advancing) {
 // so all three extents are read from the host.
 void wallTest(benchmark::State& state) {
     restoreSnapshot(storyBefore(Rigidity::On, benchmarkFrame(Phase::Contact)));
-    const Vec3 world = transformPoint(Vec3(10.0, 20.0, 25.0), wallMatrix);
+    const Vec3 world = transformPoint(Vec3(10.0, 20.0, 25.0), plugin.wallMatrix);
     if (!insideWallBox(world)) {
         state.SkipWithError("the point is not inside the wall box");
         return;
@@ -125,8 +126,8 @@ void wallMatrixInverse(benchmark::State& state) {
     restoreSnapshot(storyBefore(Rigidity::On, benchmarkFrame(Phase::Contact)));
     Mat4 m;
     for (int i = 0; i < 4; ++i) {
-        m.row[i] = Vec4(wallMatrix[4 * i], wallMatrix[4 * i + 1], wallMatrix[4 * i + 2],
-                        wallMatrix[4 * i + 3]);
+        m.row[i] = Vec4(plugin.wallMatrix[4 * i], plugin.wallMatrix[4 * i + 1],
+                        plugin.wallMatrix[4 * i + 2], plugin.wallMatrix[4 * i + 3]);
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(m);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "host_interface/host_clock.h"
+#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 #include "scene/rigidity_switch.h"
 #include "scene/scene_renderer.h"
@@ -11,19 +11,19 @@
 PluginSnapshot takeSnapshot() {
     PluginSnapshot s;
     for (int i = 0; i < kParticleCount; ++i) {
-        s.particles[i] = *sceneSystem->particles[i];
+        s.particles[i] = *plugin.sceneSystem->particles[i];
     }
-    s.systemTime = sceneSystem->time;
-    s.timeStep = sceneSystem->timeStep;
-    s.currentTime = currentTime;
-    s.blockX = blockX;
-    std::copy(std::begin(ballMatrix), std::end(ballMatrix), s.ballMatrix);
-    std::copy(std::begin(wallMatrix), std::end(wallMatrix), s.wallMatrix);
-    s.controller = ballController;
-    s.angleForcesInstalled = angleForcesInstalled;
+    s.systemTime = plugin.sceneSystem->time;
+    s.timeStep = plugin.sceneSystem->timeStep;
+    s.currentTime = plugin.currentTime;
+    s.blockX = plugin.blockX;
+    std::copy(std::begin(plugin.ballMatrix), std::end(plugin.ballMatrix), s.ballMatrix);
+    std::copy(std::begin(plugin.wallMatrix), std::end(plugin.wallMatrix), s.wallMatrix);
+    s.controller = plugin.ballController;
+    s.angleForcesInstalled = plugin.angleForcesInstalled;
     for (int t = 0; t < kTriangleCount; ++t) {
-        if (angleForceTable[t] != nullptr) {
-            s.keptAngles[t] = angleForceTable[t]->keptAngles();
+        if (plugin.angleForceTable[t] != nullptr) {
+            s.keptAngles[t] = plugin.angleForceTable[t]->keptAngles();
         }
     }
     return s;
@@ -31,15 +31,15 @@ PluginSnapshot takeSnapshot() {
 
 void restoreSnapshot(const PluginSnapshot& s) {
     for (int i = 0; i < kParticleCount; ++i) {
-        *sceneSystem->particles[i] = s.particles[i];
+        *plugin.sceneSystem->particles[i] = s.particles[i];
     }
-    sceneSystem->time = s.systemTime;
-    sceneSystem->timeStep = s.timeStep;
-    currentTime = s.currentTime;
-    blockX = s.blockX;
-    std::copy(std::begin(s.ballMatrix), std::end(s.ballMatrix), ballMatrix);
-    std::copy(std::begin(s.wallMatrix), std::end(s.wallMatrix), wallMatrix);
-    ballController = s.controller;
+    plugin.sceneSystem->time = s.systemTime;
+    plugin.sceneSystem->timeStep = s.timeStep;
+    plugin.currentTime = s.currentTime;
+    plugin.blockX = s.blockX;
+    std::copy(std::begin(s.ballMatrix), std::end(s.ballMatrix), plugin.ballMatrix);
+    std::copy(std::begin(s.wallMatrix), std::end(s.wallMatrix), plugin.wallMatrix);
+    plugin.ballController = s.controller;
     // The switch's own operations keep the force list as the plug-in keeps it.
     if (s.angleForcesInstalled) {
         installAngleForces();
@@ -47,8 +47,8 @@ void restoreSnapshot(const PluginSnapshot& s) {
         removeAngleForces();
     }
     for (int t = 0; t < kTriangleCount; ++t) {
-        if (angleForceTable[t] != nullptr) {
-            angleForceTable[t]->setKeptAngles(s.keptAngles[t]);
+        if (plugin.angleForceTable[t] != nullptr) {
+            plugin.angleForceTable[t]->setKeptAngles(s.keptAngles[t]);
         }
     }
 }

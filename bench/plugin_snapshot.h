@@ -21,7 +21,7 @@ struct PluginSnapshot {
     float wallMatrix[16] = {};
     BallControllerState controller;
     bool angleForcesInstalled = false;
-    AngleForce::KeptAngles keptAngles[kTriangleCount];
+    KeptAngles keptAngles[kTriangleCount];
 };
 
 PluginSnapshot takeSnapshot();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bench_host.h"
+#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 
 int benchmarkFrame(Phase phase) {
@@ -89,7 +90,7 @@ const PluginSnapshot& storyBefore(Rigidity rigidity, int frame) {
 }
 
 void simulateFrame(double t) {
-    ParticleSystem& system = *sceneSystem;
+    ParticleSystem& system = *plugin.sceneSystem;
     BenchHost::clock = t;
     system.timeStep = t - system.time;
     updateBall();

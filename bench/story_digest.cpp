@@ -19,6 +19,7 @@
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
+#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "story.h"
@@ -75,13 +76,13 @@ void playScript(const Script& s) {
                 BenchHost::controls[static_cast<int>(ControlId::StylisedMode)] == 0.0 ? 1.0 : 0.0);
         }
         redrawAt(t);
-        for (const Particle* p : sceneSystem->particles) {
+        for (const Particle* p : plugin.sceneSystem->particles) {
             digest.add(*p);
         }
-        for (float m : ballMatrix) {
+        for (float m : plugin.ballMatrix) {
             digest.add(m);
         }
-        for (float m : wallMatrix) {
+        for (float m : plugin.wallMatrix) {
             digest.add(m);
         }
         t += s.irregularClock ? irregular[f % 8] : kFrameStep;
@@ -174,73 +175,98 @@ void randomLinkForces() {
 // Whole force passes, as a system runs them: many links and angle forces in
 // one force list, in runs broken by other forces and by disabled ones, over a
 // few steps (one of length 0, which measures the same angles again).
+// The random sets below draw every number in a statement of its own: the
+// order in which a compiler evaluates function arguments is its own choice.
+constexpr int kRandomParticles = 14;
+
+int pickParticle(Numbers& random) {
+    return static_cast<int>(random.next() % kRandomParticles);
+}
+
+// In every seventh system every fifth particle sits on the one before it.
+void addRandomParticles(ParticleSystem& system, Numbers& random, int n) {
+    for (int i = 0; i < kRandomParticles; ++i) {
+        const Vec3 p = i > 0 && n % 7 == 0 && i % 5 == 0 ? system.particles[i - 1]->position
+                                                         : random.vector(1.2);
+        const Vec3 v = random.vector(1.0);
+        const double mass = random.uniform(0.5, 2.0);
+        system.addParticle(p, v, mass, 0, 0.0, 0.1);
+    }
+}
+
+std::unique_ptr<Force> randomLink(ParticleSystem& system, Numbers& random) {
+    const double damping = random.uniform(0.0, 0.5);
+    const double stiffness = random.uniform(0.0, 1.0);
+    const double restLength = random.uniform(0.5, 1.5);
+    auto link = std::make_unique<LinkForce>(system, damping, stiffness, restLength, 0.5, 0.001);
+    const int particles = 2 + static_cast<int>(random.next() % 3);
+    for (int i = 0; i < particles; ++i) {
+        link->addParticle(*system.particles[pickParticle(random)]);
+    }
+    const int pairs = 1 + static_cast<int>(random.next() % 3);
+    for (int i = 0; i < pairs; ++i) {
+        const int first = static_cast<int>(random.next() % particles);
+        const int second = static_cast<int>(random.next() % particles);
+        link->addPair(first, second);
+    }
+    return link;
+}
+
+// Rest angles near the triangle's own, so that corners fall on both sides of
+// their dead zones.
+std::unique_ptr<Force> randomAngle(ParticleSystem& system, Numbers& random) {
+    int corners[3];
+    for (int& corner : corners) {
+        corner = pickParticle(random);
+    }
+    Vec3 rest;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3& a = system.particles[corners[i]]->position;
+        const Vec3& b = system.particles[corners[(i + 1) % 3]]->position;
+        const Vec3& c = system.particles[corners[(i + 2) % 3]]->position;
+        const Vec3 e1 = b - a;
+        const Vec3 e2 = c - a;
+        const double offset = random.uniform(-0.02, 0.02);
+        rest[i] = cornerAngle(e1, e2, e2.length() * e1.length()) + offset;
+    }
+    const double damping = random.uniform(0.0, 0.5);
+    const double stiffness = random.uniform(0.0, 1.0);
+    auto angle = std::make_unique<AngleForce>(system, damping, stiffness, rest, 0.01);
+    for (int corner : corners) {
+        angle->addParticle(*system.particles[corner]);
+    }
+    return angle;
+}
+
+// Four links, five angle forces and one gravity force in ten, one in
+// thirteen disabled.
+std::unique_ptr<Force> randomForce(ParticleSystem& system, Numbers& random) {
+    const auto kind = random.next() % 10;
+    std::unique_ptr<Force> force;
+    if (kind < 4) {
+        force = randomLink(system, random);
+    } else if (kind < 9) {
+        force = randomAngle(system, random);
+    } else {
+        force = std::make_unique<GravityForce>(system);
+        force->addParticle(*system.particles[pickParticle(random)]);
+    }
+    if (random.next() % 13 == 0) {
+        force->enabled = false;
+    }
+    return force;
+}
+
 void randomForcePasses() {
     Numbers random{{14}};
     Digest digest;
-    constexpr int kParticles = 14;
-    // Every number is drawn in a statement of its own: the order in which a
-    // compiler evaluates function arguments is its own choice.
-    const auto pick = [&] { return static_cast<int>(random.next() % kParticles); };
     for (int n = 0; n < 3000; ++n) {
         ParticleSystem system(0.0);
-        for (int i = 0; i < kParticles; ++i) {
-            const Vec3 p = i > 0 && n % 7 == 0 && i % 5 == 0 ? system.particles[i - 1]->position
-                                                             : random.vector(1.2);
-            const Vec3 v = random.vector(1.0);
-            const double mass = random.uniform(0.5, 2.0);
-            system.addParticle(p, v, mass, 0, 0.0, 0.1);
-        }
+        addRandomParticles(system, random, n);
         std::vector<std::unique_ptr<Force>> forces;
         const int count = 20 + static_cast<int>(random.next() % 90);
         for (int f = 0; f < count; ++f) {
-            const auto kind = random.next() % 10;
-            if (kind < 4) {
-                const double damping = random.uniform(0.0, 0.5);
-                const double stiffness = random.uniform(0.0, 1.0);
-                const double restLength = random.uniform(0.5, 1.5);
-                auto link =
-                    std::make_unique<LinkForce>(system, damping, stiffness, restLength, 0.5, 0.001);
-                const int particles = 2 + static_cast<int>(random.next() % 3);
-                for (int i = 0; i < particles; ++i) {
-                    link->addParticle(*system.particles[pick()]);
-                }
-                const int pairs = 1 + static_cast<int>(random.next() % 3);
-                for (int i = 0; i < pairs; ++i) {
-                    const int first = static_cast<int>(random.next() % particles);
-                    const int second = static_cast<int>(random.next() % particles);
-                    link->addPair(first, second);
-                }
-                forces.push_back(std::move(link));
-            } else if (kind < 9) {
-                int corners[3];
-                for (int& corner : corners) {
-                    corner = pick();
-                }
-                Vec3 rest;
-                for (int i = 0; i < 3; ++i) {
-                    const Vec3& a = system.particles[corners[i]]->position;
-                    const Vec3& b = system.particles[corners[(i + 1) % 3]]->position;
-                    const Vec3& c = system.particles[corners[(i + 2) % 3]]->position;
-                    const Vec3 e1 = b - a;
-                    const Vec3 e2 = c - a;
-                    const double offset = random.uniform(-0.02, 0.02);
-                    rest[i] = cornerAngle(e1, e2, e2.length() * e1.length()) + offset;
-                }
-                const double damping = random.uniform(0.0, 0.5);
-                const double stiffness = random.uniform(0.0, 1.0);
-                auto angle = std::make_unique<AngleForce>(system, damping, stiffness, rest, 0.01);
-                for (int corner : corners) {
-                    angle->addParticle(*system.particles[corner]);
-                }
-                forces.push_back(std::move(angle));
-            } else {
-                auto gravity = std::make_unique<GravityForce>(system);
-                gravity->addParticle(*system.particles[pick()]);
-                forces.push_back(std::move(gravity));
-            }
-            if (random.next() % 13 == 0) {
-                forces.back()->enabled = false;
-            }
+            forces.push_back(randomForce(system, random));
             system.addForce(*forces.back());
         }
         const double steps[] = {0.01, 0.0, 0.02};

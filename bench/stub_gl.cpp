@@ -1,7 +1,9 @@
 // A stand-in for the OpenGL calls that the plug-in and tarvik.so make, as
 // cheap as they can be: preloaded (LD_PRELOAD) under the export benchmarks,
 // it takes the place of the system's OpenGL, so what they time is the
-// plug-in's own work. No context is needed.
+// plug-in's own work. No context is needed. It answers every call in the
+// host's list of traced calls (traced_functions.h), and the few more that
+// the drawing library makes.
 //
 // The model-view matrix that glGetFloatv gives is the one the plug-in's own
 // calls make on an identity: the translation and the rotation since the last
@@ -20,6 +22,7 @@
 #include <cstring>
 
 #include "fnv1a.h"
+#include "traced_functions.h"
 
 #define STUB_API extern "C" __attribute__((visibility("default")))
 
@@ -113,43 +116,61 @@ STUB_API std::uint64_t zorbelStubGlDigest() {
 }
 #endif
 
-STUB_API void glEnable(GLenum cap) {
-    call(1);
-    record(std::uint64_t{cap});
+namespace {
+
+// Every traced call gets an answer: by default it counts itself and records
+// its arguments; the calls below the generic one answer as OpenGL would
+// where the plug-in depends on it.
+enum class Call {
+    glMaterialfv,
+    glNormal3fv,
+    glFinish,
+#define STUB_CALL(name, parameters, arguments) name,
+    TRACED_OPENGL_FUNCTIONS(STUB_CALL)
+#undef STUB_CALL
+};
+
+void call(Call which) {
+    call(static_cast<std::uint64_t>(which) + 1);
 }
-STUB_API void glDisable(GLenum cap) {
-    call(2);
-    record(std::uint64_t{cap});
+void recordArgument(GLenum value) {
+    record(std::uint64_t{value});
 }
-STUB_API void glLightfv(GLenum light, GLenum name, const GLfloat* values) {
-    call(3);
+// For a float call added to the list; those there now answer on their own.
+[[maybe_unused]] void recordArgument(GLfloat value) {
+    record(static_cast<double>(value));
+}
+void recordArgument(GLdouble value) {
+    record(value);
+}
+void recordArgument(const GLdouble* v) {
+    record(v[0]);
+    record(v[1]);
+    record(v[2]);
+}
+
+template <Call which, typename... Arguments>
+void answer(Arguments... arguments) {
+    call(which);
+    (recordArgument(arguments), ...);
+}
+
+template <>
+void answer<Call::glLightfv>(GLenum light, GLenum name, const GLfloat* values) {
+    call(Call::glLightfv);
     record(std::uint64_t{light});
     record(std::uint64_t{name});
     recordFour(values);
 }
-STUB_API void glMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
-    call(4);
-    record(std::uint64_t{face});
-    record(std::uint64_t{name});
-    recordFour(values);
-}
-STUB_API void glMatrixMode(GLenum mode) {
-    call(5);
-    record(std::uint64_t{mode});
-}
-STUB_API void glLoadIdentity() {
-    call(6);
-}
-STUB_API void glPushMatrix() {
-    call(7);
+template <>
+void answer<Call::glPushMatrix>() {
+    call(Call::glPushMatrix);
     translation[0] = translation[1] = translation[2] = 0.0f;
     setRotation(0.0f, 0.0f, 0.0f, 0.0f);
 }
-STUB_API void glPopMatrix() {
-    call(8);
-}
-STUB_API void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    call(9);
+template <>
+void answer<Call::glTranslatef>(GLfloat x, GLfloat y, GLfloat z) {
+    call(Call::glTranslatef);
     record(static_cast<double>(x));
     record(static_cast<double>(y));
     record(static_cast<double>(z));
@@ -157,16 +178,18 @@ STUB_API void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     translation[1] = y;
     translation[2] = z;
 }
-STUB_API void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
-    call(10);
+template <>
+void answer<Call::glRotatef>(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    call(Call::glRotatef);
     record(static_cast<double>(angle));
     record(static_cast<double>(x));
     record(static_cast<double>(y));
     record(static_cast<double>(z));
     setRotation(angle, x, y, z);
 }
-STUB_API void glGetFloatv(GLenum name, GLfloat* out) {
-    call(11);
+template <>
+void answer<Call::glGetFloatv>(GLenum name, GLfloat* out) {
+    call(Call::glGetFloatv);
     record(std::uint64_t{name});
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row) {
@@ -179,32 +202,30 @@ STUB_API void glGetFloatv(GLenum name, GLfloat* out) {
     out[14] = translation[2];
     out[15] = 1.0f;
 }
-STUB_API void glBegin(GLenum mode) {
-    call(12);
-    record(std::uint64_t{mode});
-}
-STUB_API void glEnd() {
-    call(13);
-}
-STUB_API void glNormal3dv(const GLdouble* v) {
-    call(14);
-    record(v[0]);
-    record(v[1]);
-    record(v[2]);
+
+}  // namespace
+
+#define STUB_ANSWER(name, parameters, arguments) \
+    STUB_API void name parameters {              \
+        answer<Call::name> arguments;            \
+    }
+TRACED_OPENGL_FUNCTIONS(STUB_ANSWER)
+#undef STUB_ANSWER
+
+// Called by the drawing library, not by the plug-in.
+STUB_API void glMaterialfv(GLenum face, GLenum name, const GLfloat* values) {
+    call(Call::glMaterialfv);
+    record(std::uint64_t{face});
+    record(std::uint64_t{name});
+    recordFour(values);
 }
 STUB_API void glNormal3fv(const GLfloat* v) {
-    call(15);
+    call(Call::glNormal3fv);
     record(static_cast<double>(v[0]));
     record(static_cast<double>(v[1]));
     record(static_cast<double>(v[2]));
 }
-STUB_API void glVertex3d(GLdouble x, GLdouble y, GLdouble z) {
-    call(16);
-    record(x);
-    record(y);
-    record(z);
-}
 // Not called by the plug-in; the linked benchmarks finish a frame with it.
 STUB_API void glFinish() {
-    call(17);
+    call(Call::glFinish);
 }

@@ -1,20 +1,6 @@
 #include "draw_recorder.h"
 
-#include <GL/gl.h>
-
 namespace wt = world_transform;
-
-namespace {
-DrawRecorder* activeRecorder = nullptr;
-}
-
-DrawRecorder* activeDrawRecorder() {
-    return activeRecorder;
-}
-
-void setActiveDrawRecorder(DrawRecorder* recorder) {
-    activeRecorder = recorder;
-}
 
 DrawRecorder::DrawRecorder() : modelView_{wt::identity()}, matrixMode_(GL_MODELVIEW) {}
 
@@ -55,47 +41,50 @@ DrawRecording::Frame* DrawRecorder::drawingFrame() {
     return &frame;
 }
 
-void DrawRecorder::matrixMode(unsigned mode) {
+void DrawRecorder::glMatrixMode(GLenum mode) {
     matrixMode_ = mode;
 }
 
-void DrawRecorder::loadIdentity() {
+void DrawRecorder::glLoadIdentity() {
     if (drawingModelView()) {
         top() = wt::identity();
     }
 }
 
-void DrawRecorder::pushMatrix() {
+void DrawRecorder::glPushMatrix() {
     if (drawingModelView() && modelView_.size() < kMaxStackDepth) {
         modelView_.push_back(top());
     }
 }
 
-void DrawRecorder::popMatrix() {
+void DrawRecorder::glPopMatrix() {
     if (drawingModelView() && modelView_.size() > 1) {
         modelView_.pop_back();
     }
 }
 
-void DrawRecorder::translate(double x, double y, double z) {
+void DrawRecorder::glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     if (drawingModelView()) {
         top() = wt::multiply(top(), wt::translation(x, y, z));
     }
 }
 
-void DrawRecorder::rotate(double degrees, double x, double y, double z) {
+void DrawRecorder::glRotatef(GLfloat degrees, GLfloat x, GLfloat y, GLfloat z) {
     if (drawingModelView()) {
         top() = wt::multiply(top(), wt::rotation(degrees, x, y, z));
     }
 }
 
-void DrawRecorder::modelViewRead(const float* values) {
-    for (int i = 0; i < 16; ++i) {
-        top()[i] = values[i];
+void DrawRecorder::glGetFloatv(GLenum name, GLfloat* values) {
+    // What OpenGL holds, which the plug-in has just been given.
+    if (name == GL_MODELVIEW_MATRIX) {
+        for (int i = 0; i < 16; ++i) {
+            top()[i] = values[i];
+        }
     }
 }
 
-void DrawRecorder::enable(unsigned capability) {
+void DrawRecorder::glEnable(GLenum capability) {
     if (capability == GL_LIGHTING) {
         lighting_ = true;
     } else if (capability >= GL_LIGHT0 && capability < GL_LIGHT0 + kLights) {
@@ -103,7 +92,7 @@ void DrawRecorder::enable(unsigned capability) {
     }
 }
 
-void DrawRecorder::disable(unsigned capability) {
+void DrawRecorder::glDisable(GLenum capability) {
     if (capability == GL_LIGHTING) {
         lighting_ = false;
     } else if (capability >= GL_LIGHT0 && capability < GL_LIGHT0 + kLights) {
@@ -111,7 +100,7 @@ void DrawRecorder::disable(unsigned capability) {
     }
 }
 
-void DrawRecorder::light(unsigned light, unsigned name, const float* values) {
+void DrawRecorder::glLightfv(GLenum light, GLenum name, const GLfloat* values) {
     if (light < GL_LIGHT0 || light >= GL_LIGHT0 + kLights) {
         return;
     }
@@ -128,7 +117,7 @@ void DrawRecorder::light(unsigned light, unsigned name, const float* values) {
     }
 }
 
-void DrawRecorder::begin(unsigned mode) {
+void DrawRecorder::glBegin(GLenum mode) {
     DrawRecording::Frame* frame = drawingFrame();
     if (frame == nullptr || inPrimitive_) {
         return;
@@ -137,11 +126,11 @@ void DrawRecorder::begin(unsigned mode) {
     frame->primitives.push_back({mode, colour_, lighting_, {}});
 }
 
-void DrawRecorder::normal(const double* v) {
+void DrawRecorder::glNormal3dv(const GLdouble* v) {
     normal_ = {v[0], v[1], v[2]};
 }
 
-void DrawRecorder::vertex(double x, double y, double z) {
+void DrawRecorder::glVertex3d(GLdouble x, GLdouble y, GLdouble z) {
     if (!inPrimitive_) {
         return;  // OpenGL draws no vertex outside glBegin ... glEnd
     }
@@ -149,11 +138,11 @@ void DrawRecorder::vertex(double x, double y, double z) {
         {wt::transformPoint(top(), {x, y, z}), wt::transformNormal(top(), normal_)});
 }
 
-void DrawRecorder::end() {
+void DrawRecorder::glEnd() {
     inPrimitive_ = false;
 }
 
-void DrawRecorder::diffuseColour(double r, double g, double b) {
+void DrawRecorder::diffuse_color(double r, double g, double b) {
     colour_ = {r, g, b};
 }
 

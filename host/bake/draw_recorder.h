@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "boundary_observer.h"
 #include "draw_recording.h"
 #include "world_transform.h"
 
@@ -18,34 +19,30 @@
 // matrices are followed in double; where the plug-in reads the model-view
 // back, the values it got are what OpenGL holds, and the recorder takes
 // those from then on.
-class DrawRecorder {
+class DrawRecorder : public BoundaryObserver {
   public:
     DrawRecorder();
 
     // Starts a played frame at host time t.
     void beginFrame(double time);
 
-    void matrixMode(unsigned mode);
-    void loadIdentity();
-    void pushMatrix();
-    void popMatrix();
-    void translate(double x, double y, double z);
-    void rotate(double degrees, double x, double y, double z);
-    // The plug-in read GL_MODELVIEW_MATRIX and got values.
-    void modelViewRead(const float* values);
-
-    void enable(unsigned capability);
-    void disable(unsigned capability);
-    void light(unsigned light, unsigned name, const float* values);
-
-    void begin(unsigned mode);
-    void normal(const double* v);
-    void vertex(double x, double y, double z);
-    void end();
-
-    // The drawing library.
-    void diffuseColour(double r, double g, double b);
-    void box(double x, double y, double z);
+    void glBegin(GLenum mode) override;
+    void glDisable(GLenum capability) override;
+    void glEnable(GLenum capability) override;
+    void glEnd() override;
+    // Only GL_MODELVIEW_MATRIX matters: the values the plug-in got.
+    void glGetFloatv(GLenum name, GLfloat* values) override;
+    void glLightfv(GLenum light, GLenum name, const GLfloat* values) override;
+    void glLoadIdentity() override;
+    void glMatrixMode(GLenum mode) override;
+    void glNormal3dv(const GLdouble* v) override;
+    void glPopMatrix() override;
+    void glPushMatrix() override;
+    void glRotatef(GLfloat degrees, GLfloat x, GLfloat y, GLfloat z) override;
+    void glTranslatef(GLfloat x, GLfloat y, GLfloat z) override;
+    void glVertex3d(GLdouble x, GLdouble y, GLdouble z) override;
+    void box(double x, double y, double z) override;
+    void diffuse_color(double r, double g, double b) override;
 
     const DrawRecording& recording() const { return recording_; }
     DrawRecording& recording() { return recording_; }
@@ -67,7 +64,7 @@ class DrawRecorder {
 
     DrawRecording recording_;
     std::vector<DrawRecording::Matrix> modelView_;
-    unsigned matrixMode_;
+    GLenum matrixMode_;
     bool lighting_ = false;
     std::array<LightState, kLights> lights_ = defaultLights();
     DrawRecording::Colour colour_{0.8, 0.8, 0.8};  // OpenGL's default diffuse material
@@ -78,15 +75,8 @@ class DrawRecorder {
     static std::array<LightState, kLights> defaultLights();
 };
 
-// The recorder the boundary hooks feed, or null: the host sets it around
-// each frame the plug-in draws, and the hooks clear it while the drawing
-// library works, whose own calls are not the plug-in's. One per process, as
-// the hooks are.
-DrawRecorder* activeDrawRecorder();
-void setActiveDrawRecorder(DrawRecorder* recorder);
-
 // Runs draw, one frame of the plug-in at host time t, with recorder (if
-// not null) following what it draws.
+// not null) following what it draws through the boundary hooks.
 template <typename Draw>
 void recordFrame(DrawRecorder* recorder, double time, Draw&& draw) {
     if (recorder == nullptr) {
@@ -94,9 +84,9 @@ void recordFrame(DrawRecorder* recorder, double time, Draw&& draw) {
         return;
     }
     recorder->beginFrame(time);
-    setActiveDrawRecorder(recorder);
+    setBoundaryObserver(recorder);
     struct Stop {
-        ~Stop() { setActiveDrawRecorder(nullptr); }
+        ~Stop() { setBoundaryObserver(nullptr); }
     } stop;
     draw();
 }

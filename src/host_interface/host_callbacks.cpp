@@ -1,4 +1,8 @@
 #include "host_interface/host_callbacks.h"
 
-HostCallbacks hostCallbacks;
-std::int32_t modelId = 0;
+#include "host_interface/host_state.h"
+
+double readControl(ControlId id) {
+    const HostState& host = hostState();
+    return host.hostCallbacks.getControlValue(host.modelId, static_cast<int>(id));
+}

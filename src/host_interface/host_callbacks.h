@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "host_interface/callback_types.h"
 #include "host_interface/control_id.h"
 
@@ -19,11 +17,5 @@ struct HostCallbacks {
     HostModelFn slot10 = nullptr;
 };
 
-extern HostCallbacks hostCallbacks;
-// Written by assignID and by every redraw_driver; passed back on every control read.
-extern std::int32_t modelId;
-
 // The current value of a control, asked of the host anew on every call.
-inline double readControl(ControlId id) {
-    return hostCallbacks.getControlValue(modelId, static_cast<int>(id));
-}
+double readControl(ControlId id);

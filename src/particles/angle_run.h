@@ -21,8 +21,8 @@ struct AngleChunk {
     int size = 0;
     AngleForce* force[kRoom];
     Particle* corner[3][kRoom];
-    const AngleForce::DeadZoneCosines* deadZone[kRoom];
-    AngleForce::KeptAngles* keptAngles[kRoom];
+    const DeadZoneCosines* deadZone[kRoom];
+    KeptAngles* keptAngles[kRoom];
     // Step 1: the cosine, whether the corner may push (a mask: outside the
     // dead-zone cosines and with a direction), the direction, the stretching.
     // Step 2: the angle. Step 3: the push, and whether it acts (a mask).

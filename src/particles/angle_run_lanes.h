@@ -1,7 +1,7 @@
 #pragma once
 
 // The lanes kernels of angle_run.h, included by the two files that build
-// them: angle_force.cpp as it is, angle_force_avx.cpp with AVX. Internal
+// them: angle_run.cpp as it is, angle_run_avx.cpp with AVX. Internal
 // linkage, so the two builds stay apart.
 
 #include "math/lanes.h"
@@ -39,7 +39,7 @@ void cornerPositions(const AngleChunk& c, int t, LaneVec p[3]) {
 // cornerCosine) and whether it may need a push: an angle at all, and not
 // certainly inside the dead zone by the cosine alone. Whether any does.
 [[gnu::always_inline]] inline bool workOutCosineLanes(AngleChunk& c, int t) {
-    const auto deadZone = [&c, t](const double(AngleForce::DeadZoneCosines::*bound)[3], int i) {
+    const auto deadZone = [&c, t](const double(DeadZoneCosines::*bound)[3], int i) {
         return lanesFrom([=, &c](int lane) { return (c.deadZone[t + lane]->*bound)[i]; });
     };
     LaneVec p[3];
@@ -66,9 +66,8 @@ void cornerPositions(const AngleChunk& c, int t, LaneVec p[3]) {
         // kept.
         const Lanes v = dot(e1, e2) / lengthProduct;
         const Lanes cosine = greaterOf(minusOne, lesserOf(one, v));
-        const LaneMask inside =
-            both(lessOrEqual(deadZone(&AngleForce::DeadZoneCosines::lowest, i), cosine),
-                 lessOrEqual(cosine, deadZone(&AngleForce::DeadZoneCosines::highest, i)));
+        const LaneMask inside = both(lessOrEqual(deadZone(&DeadZoneCosines::lowest, i), cosine),
+                                     lessOrEqual(cosine, deadZone(&DeadZoneCosines::highest, i)));
         const LaneMask needsPush = butNot(notEqual(lengthProduct, zero), inside);
         any = either(any, needsPush);
         storeLanes(&c.cosine[i][t], cosine);

@@ -38,7 +38,8 @@ class LinkForce final : public Force {
 
     // The links of every enabled force of the run, in list order, with the
     // lengths, directions and forces of many links worked out side by side
-    // before they are added in order: the results of apply() on each in turn.
+    // before they are added in order: the results of apply() on each in turn
+    // (link_run.cpp).
     static int applyRun(Force* const* forces, int count);
 
     double damping;
@@ -48,3 +49,8 @@ class LinkForce final : public Force {
     double tolerance;
     std::vector<IndexPair> pairs;
 };
+
+// Below the minimum length each particle loses the part of its velocity along
+// d (from b to a) that carries it toward the other particle. True if either
+// velocity changed.
+bool stopApproach(Particle& a, Particle& b, const Vec3& d, double lengthSquared);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The lanes kernel of link_run.h, included by the two files that build it:
-// link_force.cpp as it is, link_force_avx.cpp with AVX. Internal linkage, so
+// link_run.cpp as it is, link_run_avx.cpp with AVX. Internal linkage, so
 // the two builds stay apart.
 
 #include "math/lanes.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-// linkEffect (link_force.cpp) for links k to k + kLaneCount - 1.
+// linkEffect (link_run.cpp) for links k to k + kLaneCount - 1.
 [[gnu::always_inline]] inline void workOutLinkLanes(LinkChunk& c, int k) {
     const auto position = [k](Particle* const* p, double Vec3::*axis) {
         return lanesFrom([=](int lane) { return p[k + lane]->position.*axis; });

@@ -1,6 +1,6 @@
 #include "plugin/control_set.h"
 
-#include "host_interface/host_callbacks.h"
+#include "plugin/plugin_state.h"
 
 const ControlDeclaration controlDeclarations[kControlCount] = {
     {ControlId::StartX, "start x", -5.0f, 5.0f, 0.01f, 2.0f},
@@ -27,7 +27,7 @@ const ControlDeclaration controlDeclarations[kControlCount] = {
 
 void registerControls() {
     for (const ControlDeclaration& c : controlDeclarations) {
-        hostCallbacks.addControl(static_cast<int>(c.id), c.label, c.minimum, c.maximum, c.step,
-                                 c.defaultValue);
+        plugin.hostCallbacks.addControl(static_cast<int>(c.id), c.label, c.minimum, c.maximum,
+                                        c.step, c.defaultValue);
     }
 }

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "host_interface/host_callbacks.h"
 #include "plugin/control_set.h"
 #include "plugin/frame_driver.h"
+#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 
 #if defined(_WIN32)
@@ -19,8 +19,8 @@ constexpr char kModelName[] = "ploven";
 
 // A frame needs the host's clock and control values and a scene to work on.
 bool readyForFrames() {
-    return sceneSystem != nullptr && hostCallbacks.getTime != nullptr &&
-           hostCallbacks.getControlValue != nullptr;
+    return plugin.sceneSystem != nullptr && plugin.hostCallbacks.getTime != nullptr &&
+           plugin.hostCallbacks.getControlValue != nullptr;
 }
 
 }  // namespace
@@ -36,12 +36,12 @@ ZORBEL_EXPORT void __cdecl patchControl(void* slot1, AddControlFn addControl, vo
                                         void* slot4, GetControlValueFn getControlValue,
                                         HostModelFn slot6, HostModelFn slot7, GetTimeFn getTime,
                                         void* slot9, HostModelFn slot10) {
-    hostCallbacks = HostCallbacks{slot1, addControl, slot3,   slot4, getControlValue,
-                                  slot6, slot7,      getTime, slot9, slot10};
+    plugin.hostCallbacks = HostCallbacks{slot1, addControl, slot3,   slot4, getControlValue,
+                                         slot6, slot7,      getTime, slot9, slot10};
 }
 
 ZORBEL_EXPORT void __cdecl assignID(int id) {
-    modelId = id;
+    plugin.modelId = id;
 }
 
 // Registers the controls and, the first time, builds the scene. Without a
@@ -49,12 +49,12 @@ ZORBEL_EXPORT void __cdecl assignID(int id) {
 // false, so that a later init works normally. A second init declares the
 // controls again through the current table but keeps the one scene.
 ZORBEL_EXPORT bool __cdecl init() {
-    if (hostCallbacks.addControl == nullptr) {
+    if (plugin.hostCallbacks.addControl == nullptr) {
         return false;
     }
     try {
         registerControls();
-        if (sceneSystem == nullptr) {
+        if (plugin.sceneSystem == nullptr) {
             buildScene();
         }
         return true;
@@ -69,7 +69,7 @@ ZORBEL_EXPORT void __cdecl redraw_driver(int id, int /*second*/) {
     if (!readyForFrames()) {
         return;
     }
-    modelId = id;
+    plugin.modelId = id;
     try {
         runFrame();
     } catch (...) {

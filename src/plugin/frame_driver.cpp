@@ -4,10 +4,8 @@
 
 #include <cmath>
 
-#include "host_interface/host_callbacks.h"
-#include "host_interface/host_clock.h"
+#include "plugin/plugin_state.h"
 #include "scene/ball_controller.h"
-#include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 
 namespace {
@@ -25,7 +23,7 @@ constexpr GLfloat kLightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 // make an infinite step and wreck the ball for good, so such a frame is drawn
 // but the simulation and its clock stay where they are.
 void advanceSimulation(double t) {
-    ParticleSystem& system = *sceneSystem;
+    ParticleSystem& system = *plugin.sceneSystem;
     if (!std::isfinite(t)) {
         system.timeStep = 0.0;
         return;
@@ -55,8 +53,8 @@ void setUpLight() {
 }  // namespace
 
 void runFrame() {
-    const double t = hostCallbacks.getTime();
-    currentTime = t;
+    const double t = plugin.hostCallbacks.getTime();
+    plugin.currentTime = t;
     advanceSimulation(t);
     setUpLight();
     // The scene is drawn relative to the eye; the identity is left for the host.

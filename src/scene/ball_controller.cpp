@@ -2,13 +2,10 @@
 
 #include <cmath>
 
-#include "host_interface/host_callbacks.h"
-#include "scene/build_scene.h"
+#include "host_interface/host_state.h"
 #include "scene/rigidity_switch.h"
-#include "scene/scene_renderer.h"
+#include "scene/scene_state.h"
 #include "scene/wall_contact.h"
-
-BallControllerState ballController;
 
 namespace {
 
@@ -16,7 +13,7 @@ namespace {
 constexpr const int (&kBaseParticles)[4] = anchorGroups[0];
 
 Particle& particle(int i) {
-    return *sceneSystem->particles[i];
+    return *sceneState().sceneSystem->particles[i];
 }
 
 // Read anew at every use: the host may change it between any two reads.
@@ -25,7 +22,7 @@ bool stylisedMode() {
 }
 
 double now() {
-    return hostCallbacks.getTime();
+    return hostState().hostCallbacks.getTime();
 }
 
 void recordHit(BallControllerState& s) {
@@ -65,7 +62,7 @@ void press(BallControllerState& s, double d) {
 void watchBlock(BallControllerState& s) {
     // How far the block's leading edge has passed the cap, measured so that it
     // first turns positive after the block's fourth advance.
-    const double d = ((blockX + blockSize) - s.basePositions[0].x) + kAnchorDistance;
+    const double d = ((sceneState().blockX + blockSize) - s.basePositions[0].x) + kAnchorDistance;
     if (!s.hit && d > 0.0) {
         recordHit(s);
     }
@@ -86,7 +83,7 @@ void watchBlock(BallControllerState& s) {
 void startAnticipation(BallControllerState& s) {
     s.anticipating = true;
     s.frameCount = 0;
-    s.targetFrames = readControl(ControlId::BackInterval) / sceneSystem->timeStep;
+    s.targetFrames = readControl(ControlId::BackInterval) / sceneState().sceneSystem->timeStep;
     const Vec3 offset = s.blockArrived ? kPressAnticipationOffset
                                        : Vec3(0.0, 0.0, readControl(ControlId::BackPosition));
     for (int i = 0; i < kParticleCount; ++i) {
@@ -139,7 +136,7 @@ void runAnticipation(BallControllerState& s) {
 void passWallContacts(BallControllerState& s) {
     for (int i = 0; i < kParticleCount; ++i) {
         Particle& p = particle(i);
-        const Vec3 world = transformPoint(p.position, ballMatrix);
+        const Vec3 world = transformPoint(p.position, sceneState().ballMatrix);
         if (!insideWallBox(world)) {
             continue;
         }
@@ -157,7 +154,7 @@ void passWallContacts(BallControllerState& s) {
 }  // namespace
 
 void updateBall() {
-    BallControllerState& s = ballController;
+    BallControllerState& s = sceneState().ballController;
 
     // 1. Rigidity follows the stylised mode.
     if (readControl(ControlId::StylisedMode) == 0.0) {

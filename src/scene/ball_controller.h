@@ -5,8 +5,9 @@
 #include "math/vec3.h"
 #include "scene/body_tables.h"
 
-// The controller's own state. It lives for the whole load of the library and
-// is never reset: the ball's story happens once per load.
+// The controller's own state (SceneState::ballController). It lives for the
+// whole load of the library and is never reset: the ball's story happens once
+// per load.
 struct BallControllerState {
     bool captured = false;        // basePositions recorded
     bool hit = false;             // the block arrived or a particle was inside the wall box
@@ -21,8 +22,6 @@ struct BallControllerState {
     Vec3 targetPositions[kParticleCount];  // press reference shape, later anticipation target
     Vec3 stepOffsets[kParticleCount];      // displacement per anticipation run
 };
-
-extern BallControllerState ballController;
 
 // The press floor: the y of the lowest surface particles at rest.
 constexpr double kPressFloor = -0.850650808352;

@@ -76,9 +76,8 @@ inline constexpr int anchorGroups[kAnchorCount][4] = {
     {10, 11, 6, 7}, {9, 8, 4, 5}, {0, 2, 9, 11}, {1, 3, 8, 10}, {5, 7, 2, 3}, {4, 6, 0, 1},
 };
 
-// The sliding block: x of its frame (grows by blockStep with every frame drawn
-// at a host time above 0, never reset) and its length along x.
-extern double blockX;
+// The sliding block: where its frame starts in x, how far it moves on with
+// each frame drawn, and its length along x.
 constexpr double kBlockStartX = -7.0;
 constexpr double blockStep = 1.0;
 constexpr double blockSize = 3.0;

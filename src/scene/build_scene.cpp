@@ -5,8 +5,7 @@
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "scene/body_tables.h"
-
-ParticleSystem* sceneSystem = nullptr;
+#include "scene/scene_state.h"
 
 namespace {
 
@@ -74,5 +73,5 @@ void buildScene() {
     for (std::unique_ptr<LinkForce>& link : links) {
         link.release();
     }
-    sceneSystem = system.release();
+    sceneState().sceneSystem = system.release();
 }

@@ -2,9 +2,6 @@
 
 #include "particles/particle_system.h"
 
-// The plug-in's one particle system; null until buildScene has run.
-extern ParticleSystem* sceneSystem;
-
 // Link constants of the ball.
 constexpr double kBodyLinkDamping = 0.25;
 constexpr double kAnchorLinkDamping = 0.1;
@@ -21,6 +18,6 @@ constexpr double kSmallRadius = 0.1;
 // Index of the gravity force, registered last and switched off.
 constexpr int kGravityForceIndex = 66;
 
-// Creates sceneSystem with the ball's 20 particles, its 66 links and a
+// Creates the scene's particle system with the ball's 20 particles, its 66 links and a
 // disabled gravity force. Everything it makes lives until the library unloads.
 void buildScene();

@@ -3,23 +3,18 @@
 #include <memory>
 #include <vector>
 
-#include "scene/build_scene.h"
-
-bool angleForcesInstalled = false;
-AngleForce* angleForceTable[kTriangleCount] = {};
-int forceCountBefore = 0;
-int forceCountAfter = 0;
+#include "scene/scene_state.h"
 
 namespace {
 
-AngleForce* makeAngleForce(int t) {
+AngleForce* makeAngleForce(ParticleSystem& system, int t) {
     const bool face = t < kFaceCount;
     auto force = std::make_unique<AngleForce>(
-        *sceneSystem, face ? kFaceAngleDamping : kCentreAngleDamping,
+        system, face ? kFaceAngleDamping : kCentreAngleDamping,
         face ? kFaceAngleStiffness : kCentreAngleStiffness, restAnglesOf(t), kAngleTolerance);
     force->particles.reserve(3);  // one allocation for the corner list, not three
     for (int corner = 0; corner < 3; ++corner) {
-        force->addParticle(*sceneSystem->particles[triangles[t][corner]]);
+        force->addParticle(*system.particles[triangles[t][corner]]);
     }
     return force.release();
 }
@@ -39,31 +34,33 @@ Vec3 restAnglesOf(int t) {
 }
 
 void installAngleForces() {
-    if (angleForcesInstalled) {
+    SceneState& s = sceneState();
+    if (s.angleForcesInstalled) {
         return;
     }
     // Everything that can fail to allocate comes first, so that a failure
     // leaves the switch off and the force list as it was.
     for (int t = 0; t < kTriangleCount; ++t) {
-        if (angleForceTable[t] == nullptr) {
-            angleForceTable[t] = makeAngleForce(t);
+        if (s.angleForceTable[t] == nullptr) {
+            s.angleForceTable[t] = makeAngleForce(*s.sceneSystem, t);
         }
     }
-    std::vector<Force*>& forces = sceneSystem->forces;
+    std::vector<Force*>& forces = s.sceneSystem->forces;
     forces.reserve(forces.size() + kTriangleCount);
 
-    forceCountBefore = static_cast<int>(forces.size());
-    for (AngleForce* force : angleForceTable) {
-        sceneSystem->addForce(*force);
+    s.forceCountBefore = static_cast<int>(forces.size());
+    for (AngleForce* force : s.angleForceTable) {
+        s.sceneSystem->addForce(*force);
     }
-    forceCountAfter = static_cast<int>(forces.size());
-    angleForcesInstalled = true;
+    s.forceCountAfter = static_cast<int>(forces.size());
+    s.angleForcesInstalled = true;
 }
 
 void removeAngleForces() {
-    if (!angleForcesInstalled) {
+    SceneState& s = sceneState();
+    if (!s.angleForcesInstalled) {
         return;
     }
-    angleForcesInstalled = false;
-    sceneSystem->removeForces(forceCountBefore, forceCountAfter);
+    s.angleForcesInstalled = false;
+    s.sceneSystem->removeForces(s.forceCountBefore, s.forceCountAfter);
 }

@@ -4,17 +4,11 @@
 #include "scene/body_tables.h"
 
 // The rigidity mode: one AngleForce on each of the ball's 50 triangles,
-// appended to sceneSystem's forces as one set and taken out again by position.
-// Both operations are idempotent.
-
-extern bool angleForcesInstalled;
-// The set, by triangle number. It is built once and registered again at each
-// later installation: its forces hold nothing that changes, so a reinstalled
-// set acts exactly like a fresh one and no frame allocates.
-extern AngleForce* angleForceTable[kTriangleCount];
-// Length of the force list just before and just after the set was added.
-extern int forceCountBefore;
-extern int forceCountAfter;
+// appended to the scene's forces as one set and taken out again by position.
+// Both operations are idempotent. The set (SceneState::angleForceTable) is
+// built once and registered again at each later installation: its forces hold
+// nothing that changes, so a reinstalled set acts exactly like a fresh one and
+// no frame allocates.
 
 // Coefficients: the centre triangles get a tenth of the faces' damping and
 // stiffness; the dead zone is the same.

@@ -5,14 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "host_interface/host_callbacks.h"
-#include "host_interface/host_clock.h"
+#include "host_interface/host_state.h"
 #include "scene/body_tables.h"
-#include "scene/build_scene.h"
+#include "scene/scene_state.h"
 #include "tarvik.h"
-
-float ballMatrix[16] = {};
-float wallMatrix[16] = {};
 
 namespace {
 
@@ -37,13 +33,14 @@ void drawBall() {
     const float z = controlAsFloat(ControlId::StartZ);
     glTranslatef(x, y, z);
     glRotatef(kTiltDegrees, 1.0f, 0.0f, 0.0f);
-    glGetFloatv(GL_MODELVIEW_MATRIX, ballMatrix);
+    glGetFloatv(GL_MODELVIEW_MATRIX, sceneState().ballMatrix);
     // One normal per face: flat shading. The normals point into the ball.
     glBegin(GL_TRIANGLES);
+    const ParticleSystem& system = *sceneState().sceneSystem;
     for (int t = 0; t < kFaceCount; ++t) {
-        const Vec3& p0 = sceneSystem->particles[triangles[t][0]]->position;
-        const Vec3& p1 = sceneSystem->particles[triangles[t][1]]->position;
-        const Vec3& p2 = sceneSystem->particles[triangles[t][2]]->position;
+        const Vec3& p0 = system.particles[triangles[t][0]]->position;
+        const Vec3& p1 = system.particles[triangles[t][1]]->position;
+        const Vec3& p2 = system.particles[triangles[t][2]]->position;
         const Vec3 n = faceNormal(p0 - p1, p1 - p2);
         const double normal[3] = {n.x, n.y, n.z};
         glNormal3dv(normal);
@@ -62,7 +59,7 @@ void captureWallFrame() {
     const float z = controlAsFloat(ControlId::WallZ);
     glTranslatef(x, y, z);
     glRotatef(controlAsFloat(ControlId::WallRotate), 0.0f, 1.0f, 0.0f);
-    glGetFloatv(GL_MODELVIEW_MATRIX, wallMatrix);
+    glGetFloatv(GL_MODELVIEW_MATRIX, sceneState().wallMatrix);
     glPopMatrix();
 }
 
@@ -70,10 +67,11 @@ void captureWallFrame() {
 // not the simulation advanced; the translation uses the value from before.
 void drawBlock() {
     diffuse_color(0.5, 0.6, 0.8);
+    double& blockX = sceneState().blockX;
     glPushMatrix();
     glTranslatef(static_cast<float>(blockX), 0.0f, kBlockDepth);
     glRotatef(kTiltDegrees, 1.0f, 0.0f, 0.0f);
-    if (currentTime > 0.0) {
+    if (hostState().currentTime > 0.0) {
         blockX = blockX + blockStep;
     }
     box(blockSize, kBlockHeight, kBlockWidth);

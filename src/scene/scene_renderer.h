@@ -2,12 +2,6 @@
 
 #include "math/vec3.h"
 
-// Model-view matrices captured while drawing, in OpenGL's column-major order
-// (row r, column c at index 4c + r). All zeros until the first frame; the
-// controller and the wall test of the next frame use them.
-extern float ballMatrix[16];
-extern float wallMatrix[16];
-
 // Unit normal e1 x e2; a cross product of length 0 is returned unchanged.
 Vec3 faceNormal(const Vec3& e1, const Vec3& e2);
 

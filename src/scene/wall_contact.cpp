@@ -6,7 +6,7 @@
 #include "host_interface/host_callbacks.h"
 #include "math/mat4.h"
 #include "math/singular_matrix.h"
-#include "scene/scene_renderer.h"
+#include "scene/scene_state.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ static_assert(std::numeric_limits<float>::is_iec559);
 // floats. Reading the column-major values row by row gives the transpose, and
 // the inverse of a transpose is the transpose of the inverse, so writing the
 // inverse back row by row gives the inverse in column-major order again.
-void invertWallMatrix(float out[16]) {
+void invertWallMatrix(const float (&wallMatrix)[16], float out[16]) {
     Mat4 transposed;
     for (int i = 0; i < 4; ++i) {
         transposed.row[i] = Vec4(wallMatrix[4 * i], wallMatrix[4 * i + 1], wallMatrix[4 * i + 2],
@@ -34,26 +34,15 @@ void invertWallMatrix(float out[16]) {
     }
 }
 
-// The wall matrix changes only when a frame is drawn, while the contact pass
-// tests every particle against it: its inverse is kept with the matrix it
-// came from, and worked out again only when the matrix's bits differ from
-// those. The same bits in give the same inverse (or the same singular matrix)
-// out. It starts as the all-zero matrix, which has no inverse.
-struct KeptInverse {
-    float matrix[16] = {};
-    float inverse[16] = {};
-    bool singular = true;
-};
-
-KeptInverse keptWallInverse;
-
 // Null if the wall matrix cannot be inverted.
 const float* wallInverse() {
-    KeptInverse& kept = keptWallInverse;
+    SceneState& scene = sceneState();
+    KeptInverse& kept = scene.keptWallInverse;
+    const float(&wallMatrix)[16] = scene.wallMatrix;
     if (std::memcmp(kept.matrix, wallMatrix, sizeof kept.matrix) != 0) {
         std::memcpy(kept.matrix, wallMatrix, sizeof kept.matrix);
         try {
-            invertWallMatrix(kept.inverse);
+            invertWallMatrix(wallMatrix, kept.inverse);
             kept.singular = false;
         } catch (const SingularMatrix&) {
             kept.singular = true;

@@ -2,6 +2,17 @@
 
 #include "math/vec3.h"
 
+// The wall matrix changes only when a frame is drawn, while the contact pass
+// tests every particle against it: its inverse is kept with the matrix it
+// came from, and worked out again only when the matrix's bits differ from
+// those. The same bits in give the same inverse (or the same singular matrix)
+// out. It starts as the all-zero matrix, which has no inverse.
+struct KeptInverse {
+    float matrix[16] = {};
+    float inverse[16] = {};
+    bool singular = true;
+};
+
 // Applies a captured OpenGL matrix (16 floats, column-major) to (p, 1). Only
 // x, y and z are computed: no w and no division by it.
 Vec3 transformPoint(Vec3 p, const float* m);

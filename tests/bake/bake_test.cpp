@@ -109,29 +109,29 @@ TEST(DrawRecorder, FollowsTheStateThatPlacesWhatIsDrawn) {
     DrawRecorder recorder;
     recorder.box(1, 1, 1);  // before any frame: nothing the host shows
     recorder.beginFrame(0.5);
-    recorder.enable(GL_LIGHTING);
-    recorder.enable(GL_LIGHT1);
-    recorder.translate(1, 2, 3);
+    recorder.glEnable(GL_LIGHTING);
+    recorder.glEnable(GL_LIGHT1);
+    recorder.glTranslatef(1, 2, 3);
     const float position[4] = {-3, 0, -2, 1}, diffuse[4] = {1, 0.5f, 0.25f, 1};
-    recorder.light(GL_LIGHT1, GL_POSITION, position);
-    recorder.light(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    recorder.pushMatrix();
-    recorder.rotate(90, 0, 0, 2);
-    recorder.diffuseColour(0.8, 0.3, 0.8);
-    recorder.begin(GL_TRIANGLES);
+    recorder.glLightfv(GL_LIGHT1, GL_POSITION, position);
+    recorder.glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    recorder.glPushMatrix();
+    recorder.glRotatef(90, 0, 0, 2);
+    recorder.diffuse_color(0.8, 0.3, 0.8);
+    recorder.glBegin(GL_TRIANGLES);
     const double normal[3] = {1, 0, 0};
-    recorder.normal(normal);
-    recorder.vertex(1, 0, 0);
-    recorder.end();
-    recorder.vertex(5, 5, 5);  // outside glBegin ... glEnd
-    recorder.popMatrix();
-    recorder.popMatrix();  // on the last matrix: nothing, as in OpenGL
-    recorder.matrixMode(GL_PROJECTION);
-    recorder.translate(100, 0, 0);  // not the model-view
-    recorder.matrixMode(GL_MODELVIEW);
+    recorder.glNormal3dv(normal);
+    recorder.glVertex3d(1, 0, 0);
+    recorder.glEnd();
+    recorder.glVertex3d(5, 5, 5);  // outside glBegin ... glEnd
+    recorder.glPopMatrix();
+    recorder.glPopMatrix();  // on the last matrix: nothing, as in OpenGL
+    recorder.glMatrixMode(GL_PROJECTION);
+    recorder.glTranslatef(100, 0, 0);  // not the model-view
+    recorder.glMatrixMode(GL_MODELVIEW);
     recorder.box(3, 1.5, 1.5);
     float read[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
-    recorder.modelViewRead(read);
+    recorder.glGetFloatv(GL_MODELVIEW_MATRIX, read);
     recorder.box(1, 1, 1);
     recorder.beginFrame(1.0);
     recorder.box(1, 1, 1);

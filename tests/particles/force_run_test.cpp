@@ -172,4 +172,46 @@ TEST(ForceRuns, NotANumberStaysWhereItWouldBe) {
     expectSameParticles(runs, single);
 }
 
+// A triangle that lost corners (removeParticle takes a particle out of every
+// force's list) has no angles: neither its run nor apply() pushes anything,
+// though the whole triangle did.
+TEST(ForceRuns, AngleForceWithoutATriangleAddsNothing) {
+    for (int removed = 0; removed < 3; ++removed) {
+        for (const bool throughRun : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "corner " << removed << (throughRun ? " through the run" : " alone"));
+            ParticleSystem system{0.0};
+            for (int i = 0; i < 4; ++i) {
+                system.addParticle(Vec3(i, 0.5 * i * i, 0.25), Vec3(0.1 * i, 0.0, -0.2), 1.0, 0,
+                                   0.0, 0.1);
+            }
+            // Rest angles far from the shape's: the whole triangle pushes.
+            AngleForce angle(system, 0.3, 0.7, Vec3(0.2, 0.2, 0.2), 0.001);
+            for (int i = 0; i < 3; ++i) {
+                angle.addParticle(*system.particles[i]);
+            }
+            system.addForce(angle);
+            system.clearForces();
+            system.applyForces();
+            ASSERT_NE(system.particles[0]->force.x, 0.0);
+
+            const auto pass = [&] {
+                system.clearForces();
+                throughRun ? system.applyForces() : angle.apply();
+            };
+            for (int left = 2; left >= 0; --left) {
+                system.removeParticle(left == 2 ? removed : 0);
+                ASSERT_EQ(angle.particles.size(), static_cast<std::size_t>(left));
+                pass();
+                for (const Particle* p : system.particles) {
+                    for (int k = 0; k < 3; ++k) {
+                        EXPECT_EQ(std::bit_cast<std::uint64_t>(p->force[k]), 0u)
+                            << left << " corners left";
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

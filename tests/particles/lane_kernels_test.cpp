@@ -79,8 +79,8 @@ TEST_F(LaneKernels, AngleChunksGiveTheSameBits) {
                                                       n.uniform(0.0, 1.0), rest, 0.3));
     }
     // Wide dead zones, so that some corners lie inside them by the cosine.
-    const AngleForce::DeadZoneCosines zone{{}, 0.0, {0.2, -0.3, -0.9}, {0.9, 0.6, 0.1}};
-    AngleForce::KeptAngles kept;
+    const DeadZoneCosines zone{{}, 0.0, {0.2, -0.3, -0.9}, {0.9, 0.6, 0.1}};
+    KeptAngles kept;
     for (int size = 1; size <= AngleChunk::kSize; ++size) {
         auto plain = std::make_unique<AngleChunk>();
         for (int t = 0; t < size + 3; ++t) {

@@ -12,10 +12,10 @@
 
 #include "fake_host.h"
 #include "host_interface/control_id.h"
-#include "host_interface/host_clock.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
 #include "offscreen_context.h"
+#include "plugin/plugin_state.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
@@ -120,21 +120,21 @@ TEST_P(ClockCases, StepLengthAndSimulationClock) {
     for (const ClockFrame& f : GetParam().frames) {
         host.time = f.hostTime;
         linkedPlugin().redraw_driver(1, 0);
-        EXPECT_NEAR(sceneSystem->timeStep, f.timeStep, 1e-12) << "frame " << frame;
-        EXPECT_EQ(sceneSystem->time, f.timeAfter) << "frame " << frame;
+        EXPECT_NEAR(plugin.sceneSystem->timeStep, f.timeStep, 1e-12) << "frame " << frame;
+        EXPECT_EQ(plugin.sceneSystem->time, f.timeAfter) << "frame " << frame;
         if (std::isnan(f.hostTime)) {
-            EXPECT_TRUE(std::isnan(currentTime));
+            EXPECT_TRUE(std::isnan(plugin.currentTime));
         } else {
-            EXPECT_EQ(currentTime, f.hostTime) << "frame " << frame;
+            EXPECT_EQ(plugin.currentTime, f.hostTime) << "frame " << frame;
         }
         anyAdvanced = anyAdvanced || f.advances;
         ++frame;
     }
     if (!anyAdvanced) {
         // The controller never ran and nothing moved the ball.
-        EXPECT_FALSE(ballController.captured);
+        EXPECT_FALSE(plugin.ballController.captured);
         for (int i = 0; i < kParticleCount; ++i) {
-            const Particle& p = *sceneSystem->particles[i];
+            const Particle& p = *plugin.sceneSystem->particles[i];
             EXPECT_EQ(p.position.x, restPositions[i].x) << i;
             EXPECT_EQ(p.position.y, restPositions[i].y) << i;
             EXPECT_EQ(p.position.z, restPositions[i].z) << i;
@@ -160,7 +160,7 @@ std::vector<Vec3> velocitiesAfterOneInterval(FakeHost& host, double interval) {
     linkedPlugin().redraw_driver(1, 0);
     std::vector<Vec3> velocities;
     for (int i = 0; i < kParticleCount; ++i) {
-        const Particle& p = *sceneSystem->particles[i];
+        const Particle& p = *plugin.sceneSystem->particles[i];
         // One Euler step from rest moves nothing; a second step would.
         EXPECT_EQ(p.position.x, restPositions[i].x) << i;
         EXPECT_EQ(p.position.y, restPositions[i].y) << i;
@@ -188,11 +188,11 @@ TEST_F(FrameDriver, ALongIntervalIsOneStepOfItsWholeLength) {
 TEST_F(FrameDriver, AnAdvancingFirstFrameRunsWithoutACapturedWall) {
     host.time = 0.5;
     linkedPlugin().redraw_driver(1, 0);
-    EXPECT_EQ(sceneSystem->timeStep, 0.5);
-    EXPECT_TRUE(ballController.captured);
-    EXPECT_FALSE(ballController.hit);
-    EXPECT_EQ(ballMatrix[15], 1.0f) << "the frame was drawn";
-    EXPECT_EQ(wallMatrix[15], 1.0f);
+    EXPECT_EQ(plugin.sceneSystem->timeStep, 0.5);
+    EXPECT_TRUE(plugin.ballController.captured);
+    EXPECT_FALSE(plugin.ballController.hit);
+    EXPECT_EQ(plugin.ballMatrix[15], 1.0f) << "the frame was drawn";
+    EXPECT_EQ(plugin.wallMatrix[15], 1.0f);
 }
 
 // Through the built module in a real context: the light is placed by the

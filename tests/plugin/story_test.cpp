@@ -9,6 +9,7 @@
 
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
+#include "plugin/plugin_state.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
@@ -28,22 +29,22 @@ class StoryTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(loadLinkedPlugin());
-        plugin.assignID(kModel);
+        entry.assignID(kModel);
     }
 
     void frameAt(double t) {
         host.time = t;
-        plugin.redraw_driver(kModel, 0);
+        entry.redraw_driver(kModel, 0);
     }
 
-    Particle& particle(int i) { return *sceneSystem->particles[i]; }
+    Particle& particle(int i) { return *plugin.sceneSystem->particles[i]; }
 
     // The target shape relative to the centre's target: the rest shape
     // mirrored across the ball's y-z plane.
     void expectMirroredRestShape() {
-        const Vec3& centre = ballController.targetPositions[kCentreParticle];
+        const Vec3& centre = plugin.ballController.targetPositions[kCentreParticle];
         for (int i = 0; i < kParticleCount; ++i) {
-            const Vec3 relative = ballController.targetPositions[i] - centre;
+            const Vec3 relative = plugin.ballController.targetPositions[i] - centre;
             const Vec3& r = restPositions[i];
             EXPECT_NEAR(relative.x, -r.x, 1e-12) << "particle " << i;
             EXPECT_NEAR(relative.y, r.y, 1e-12) << "particle " << i;
@@ -57,14 +58,15 @@ class StoryTest : public ::testing::Test {
         for (int i = 0; i < kParticleCount; ++i) {
             const Particle& p = particle(i);
             for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(p.position[k], ballController.targetPositions[i][k]) << "particle " << i;
+                EXPECT_EQ(p.position[k], plugin.ballController.targetPositions[i][k])
+                    << "particle " << i;
                 EXPECT_EQ(p.velocity[k], (p.force[k] / p.mass) * h) << "particle " << i;
             }
         }
     }
 
     FakeHost host;
-    PluginEntryPoints plugin = linkedPlugin();
+    PluginEntryPoints entry = linkedPlugin();
 };
 
 struct Phases {
@@ -79,12 +81,12 @@ TEST_F(StoryTest, DefaultStoryHitsPressesAndLandsMirrored) {
     std::vector<int> pressRuns;
     Vec3 centreBeforeStart;
     for (int f = 0; f <= 113; ++f) {
-        const double depthBefore = ballController.prevDepth;
+        const double depthBefore = plugin.ballController.prevDepth;
         if (f == 98) {
             centreBeforeStart = particle(kCentreParticle).position;
         }
         frameAt(f * kStep);
-        const BallControllerState& s = ballController;
+        const BallControllerState& s = plugin.ballController;
         if (seen.hit < 0 && s.hit)
             seen.hit = f;
         if (seen.pressStart < 0 && s.blockArrived)
@@ -95,45 +97,45 @@ TEST_F(StoryTest, DefaultStoryHitsPressesAndLandsMirrored) {
             seen.anticipationEnd = f;
         if (s.prevDepth != depthBefore)
             pressRuns.push_back(f);
-        EXPECT_EQ(sceneSystem->forces.size(), f == 0 ? 67u : 117u) << "frame " << f;
+        EXPECT_EQ(plugin.sceneSystem->forces.size(), f == 0 ? 67u : 117u) << "frame " << f;
     }
 
     EXPECT_EQ(seen.hit, 1);
-    EXPECT_EQ(ballController.hitTime, kStep);
+    EXPECT_EQ(plugin.ballController.hitTime, kStep);
     EXPECT_EQ(seen.pressStart, 5);
     EXPECT_EQ(seen.anticipationStart, 98);
     EXPECT_EQ(seen.anticipationEnd, 113);
-    EXPECT_EQ(ballController.targetFrames, 16.0);
+    EXPECT_EQ(plugin.ballController.targetFrames, 16.0);
 
     // One press on every run from 5 to 98, one unit deeper each time.
     ASSERT_EQ(pressRuns.size(), 94u);
     EXPECT_EQ(pressRuns.front(), 5);
     EXPECT_EQ(pressRuns.back(), 98);
-    EXPECT_NEAR(ballController.prevDepth, 0.850650808352 + 93.0, 1e-9);
+    EXPECT_NEAR(plugin.ballController.prevDepth, 0.850650808352 + 93.0, 1e-9);
 
     // The press left the centre on the floor; the landing pose is offset from it.
     const Vec3 centreAtStart(centreBeforeStart.x, kPressFloor, centreBeforeStart.z);
     const Vec3 expectedCentreTarget = (Vec3{} + kPressAnticipationOffset) + centreAtStart;
-    EXPECT_EQ(ballController.targetPositions[kCentreParticle].x, expectedCentreTarget.x);
-    EXPECT_EQ(ballController.targetPositions[kCentreParticle].y, expectedCentreTarget.y);
-    EXPECT_EQ(ballController.targetPositions[kCentreParticle].z, expectedCentreTarget.z);
+    EXPECT_EQ(plugin.ballController.targetPositions[kCentreParticle].x, expectedCentreTarget.x);
+    EXPECT_EQ(plugin.ballController.targetPositions[kCentreParticle].y, expectedCentreTarget.y);
+    EXPECT_EQ(plugin.ballController.targetPositions[kCentreParticle].z, expectedCentreTarget.z);
     expectMirroredRestShape();
     expectOnTargetsAndStopped(kStep);
-    EXPECT_FALSE(ballController.hit);
-    EXPECT_FALSE(ballController.anticipating);
+    EXPECT_FALSE(plugin.ballController.hit);
+    EXPECT_FALSE(plugin.ballController.anticipating);
 }
 
 TEST_F(StoryTest, NothingMovesTheBallAfterTheStoryWhileTheBlockSlidesOn) {
     for (int f = 0; f <= 113; ++f) {
         frameAt(f * kStep);
     }
-    const BallControllerState done = ballController;
-    const double blockAtEnd = blockX;
+    const BallControllerState done = plugin.ballController;
+    const double blockAtEnd = plugin.blockX;
     for (int f = 114; f <= 160; ++f) {
         frameAt(f * kStep);
-        EXPECT_EQ(std::memcmp(&done, &ballController, sizeof done), 0) << "frame " << f;
+        EXPECT_EQ(std::memcmp(&done, &plugin.ballController, sizeof done), 0) << "frame " << f;
     }
-    EXPECT_EQ(blockX, blockAtEnd + 47.0);
+    EXPECT_EQ(plugin.blockX, blockAtEnd + 47.0);
     // Only the links act now: the ball relaxes a little around its landing pose.
     for (int i = 0; i < kParticleCount; ++i) {
         const Vec3 drift = particle(i).position - done.targetPositions[i];
@@ -153,13 +155,13 @@ TEST_F(StoryTest, StylisedStoryFollowsBackTimeIntervalAndPosition) {
 
     frameAt(0.0);
     frameAt(1 * h);
-    EXPECT_TRUE(ballController.hit);
-    EXPECT_EQ(ballController.hitTime, h);
-    EXPECT_FALSE(ballController.blockArrived);
+    EXPECT_TRUE(plugin.ballController.hit);
+    EXPECT_EQ(plugin.ballController.hitTime, h);
+    EXPECT_FALSE(plugin.ballController.blockArrived);
 
     for (int f = 2; f <= 3; ++f) {
         frameAt(f * h);
-        EXPECT_FALSE(ballController.anticipating) << "frame " << f;
+        EXPECT_FALSE(plugin.ballController.anticipating) << "frame " << f;
         // x and y were held at zero before this frame's step.
         for (int i = 0; i < kParticleCount; ++i) {
             const Particle& p = particle(i);
@@ -171,20 +173,20 @@ TEST_F(StoryTest, StylisedStoryFollowsBackTimeIntervalAndPosition) {
     // now - hitTime = 1.5 > "back time" 1: starts with 1 / 0.5 = 2 runs.
     const Vec3 centreBeforeStart = particle(kCentreParticle).position;
     frameAt(4 * h);
-    EXPECT_TRUE(ballController.anticipating);
-    EXPECT_EQ(ballController.targetFrames, 2.0);
-    const Vec3 centreTarget = ballController.targetPositions[kCentreParticle];
+    EXPECT_TRUE(plugin.ballController.anticipating);
+    EXPECT_EQ(plugin.ballController.targetFrames, 2.0);
+    const Vec3 centreTarget = plugin.ballController.targetPositions[kCentreParticle];
     EXPECT_EQ(centreTarget.x, (0.0 + 0.0) + centreBeforeStart.x);
     EXPECT_EQ(centreTarget.z, (0.0 + -3.0) + centreBeforeStart.z);
     expectMirroredRestShape();
 
     frameAt(5 * h);
-    EXPECT_TRUE(ballController.finished);
-    EXPECT_FALSE(ballController.blockArrived);
+    EXPECT_TRUE(plugin.ballController.finished);
+    EXPECT_FALSE(plugin.ballController.blockArrived);
     expectOnTargetsAndStopped(h);
 
-    EXPECT_FALSE(angleForcesInstalled);
-    EXPECT_EQ(sceneSystem->forces.size(), 67u);
+    EXPECT_FALSE(plugin.angleForcesInstalled);
+    EXPECT_EQ(plugin.sceneSystem->forces.size(), 67u);
 }
 
 TEST_F(StoryTest, NormalModeBounceReflectsOnlyPositiveZVelocity) {
@@ -200,7 +202,7 @@ TEST_F(StoryTest, NormalModeBounceReflectsOnlyPositiveZVelocity) {
         std::vector<bool> inside(kParticleCount);
         for (int i = 0; i < kParticleCount; ++i) {
             particle(i).velocity = Vec3(0.25, -0.5, c.vz);
-            inside[i] = insideWallBox(transformPoint(particle(i).position, ballMatrix));
+            inside[i] = insideWallBox(transformPoint(particle(i).position, plugin.ballMatrix));
         }
         ASSERT_TRUE(inside[8] && inside[10]) << "the +x side must start inside the wall box";
         ASSERT_FALSE(inside[0]) << "the -x side must start outside the wall box";
@@ -212,13 +214,13 @@ TEST_F(StoryTest, NormalModeBounceReflectsOnlyPositiveZVelocity) {
             EXPECT_EQ(p.velocity.z, before + (p.force.z / p.mass) * kStep) << "particle " << i;
             EXPECT_EQ(p.velocity.x, 0.25 + (p.force.x / p.mass) * kStep) << "particle " << i;
         }
-        EXPECT_TRUE(ballController.hit);
+        EXPECT_TRUE(plugin.ballController.hit);
     }
 }
 
 TEST_F(StoryTest, SwitchingStylisedModeInstallsAndRemovesOneSet) {
     frameAt(0.0);
-    std::vector<Force*> sceneForces = sceneSystem->forces;
+    std::vector<Force*> sceneForces = plugin.sceneSystem->forces;
     ASSERT_EQ(sceneForces.size(), 67u);
     std::vector<Force*> firstSet;
 
@@ -226,7 +228,7 @@ TEST_F(StoryTest, SwitchingStylisedModeInstallsAndRemovesOneSet) {
     for (int f = 0; f < 7; ++f) {
         host.set(ControlId::StylisedMode, modes[f]);
         frameAt((f + 1) * kStep);
-        const auto& forces = sceneSystem->forces;
+        const auto& forces = plugin.sceneSystem->forces;
         const bool on = modes[f] == 0.0;
         ASSERT_EQ(forces.size(), on ? 117u : 67u) << "frame " << f + 1;
         EXPECT_TRUE(std::equal(sceneForces.begin(), sceneForces.end(), forces.begin()));
@@ -236,7 +238,7 @@ TEST_F(StoryTest, SwitchingStylisedModeInstallsAndRemovesOneSet) {
                 firstSet = set;
             EXPECT_EQ(set, firstSet) << "a reinstalled set takes the same places";
             for (int t = 0; t < kTriangleCount; ++t) {
-                EXPECT_EQ(set[t], angleForceTable[t]);
+                EXPECT_EQ(set[t], plugin.angleForceTable[t]);
             }
         }
     }
@@ -248,17 +250,17 @@ TEST(StoryThroughModule, AnticipationStartsOnTheNinetyEighthRun) {
     testGlContext();
     FakeHost host;
     LoadedPlugin module(ZORBEL_MODULE_PATH);
-    const PluginEntryPoints& plugin = module.entry();
-    plugin.patch();
-    plugin.assignID(kModel);
-    ASSERT_TRUE(plugin.init());
+    const PluginEntryPoints& entry = module.entry();
+    entry.patch();
+    entry.assignID(kModel);
+    ASSERT_TRUE(entry.init());
 
     std::vector<int> backTimeReads;
     int intervalReadAt = -1;
     for (int f = 0; f <= 130; ++f) {
         host.clearReads();
         host.time = f * kStep;
-        plugin.redraw_driver(kModel, 0);
+        entry.redraw_driver(kModel, 0);
         if (host.reads(ControlId::BackTime) > 0)
             backTimeReads.push_back(f);
         if (host.reads(ControlId::BackInterval) > 0) {

@@ -22,7 +22,7 @@
 // should, the model name is written in its 7 bytes and no further, and a frame
 // leaves no OpenGL error and the model-view stack as deep as it was. With
 // linkedState the plug-in is the code linked into this process, and every frame
-// is also checked against its globals: the simulation advances exactly when
+// is also checked against its state object: the simulation advances exactly when
 // the clock says so, and a frame whose clock is not finite leaves the ball and
 // its clock as they were.
 //
@@ -30,7 +30,7 @@
 // the linked code: resetPluginState()).
 class ChaosHost {
   public:
-    ChaosHost(const PluginEntryPoints& plugin, bool linkedState);
+    ChaosHost(const PluginEntryPoints& entry, bool linkedState);
     ~ChaosHost();
     ChaosHost(const ChaosHost&) = delete;
     ChaosHost& operator=(const ChaosHost&) = delete;

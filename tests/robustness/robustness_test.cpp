@@ -20,6 +20,7 @@
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
 #include "offscreen_context.h"
+#include "plugin/plugin_state.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
@@ -107,13 +108,13 @@ Session playLinked(const std::vector<std::uint8_t>& bytes) {
     s.failure = host.play(bytes.data(), bytes.size(), kOperationsPerSession);
     s.calls = host.calls();
     s.frames = host.framesDrawn();
-    s.storyEnded = ballController.blockArrived && ballController.finished;
+    s.storyEnded = plugin.ballController.blockArrived && plugin.ballController.finished;
     return s;
 }
 
 Session playLoaded(const std::vector<std::uint8_t>& bytes) {
-    LoadedPlugin plugin(ZORBEL_MODULE_PATH);
-    ChaosHost host(plugin.entry(), false);
+    LoadedPlugin module(ZORBEL_MODULE_PATH);
+    ChaosHost host(module.entry(), false);
     Session s;
     s.failure = host.play(bytes.data(), bytes.size(), kOperationsPerSession);
     s.calls = host.calls();
@@ -185,21 +186,21 @@ std::vector<std::uint64_t> sceneBits() {
         add(v.y);
         add(v.z);
     };
-    for (const Particle* p : sceneSystem->particles) {
+    for (const Particle* p : plugin.sceneSystem->particles) {
         addVec(p->position);
         addVec(p->velocity);
     }
-    add(sceneSystem->time);
-    add(blockX);
-    for (float m : ballMatrix) {
+    add(plugin.sceneSystem->time);
+    add(plugin.blockX);
+    for (float m : plugin.ballMatrix) {
         add(m);
     }
-    for (float m : wallMatrix) {
+    for (float m : plugin.wallMatrix) {
         add(m);
     }
-    const BallControllerState& s = ballController;
-    for (bool flag :
-         {s.captured, s.hit, s.blockArrived, s.anticipating, s.finished, angleForcesInstalled}) {
+    const BallControllerState& s = plugin.ballController;
+    for (bool flag : {s.captured, s.hit, s.blockArrived, s.anticipating, s.finished,
+                      plugin.angleForcesInstalled}) {
         add(flag ? 1.0 : 0.0);
     }
     add(s.hitTime);
@@ -213,12 +214,12 @@ std::vector<std::uint64_t> sceneBits() {
         addVec(s.targetPositions[i]);
         addVec(s.stepOffsets[i]);
     }
-    add(static_cast<double>(sceneSystem->forces.size()));
+    add(static_cast<double>(plugin.sceneSystem->forces.size()));
     return bits;
 }
 
 bool particlesFinite() {
-    for (const Particle* p : sceneSystem->particles) {
+    for (const Particle* p : plugin.sceneSystem->particles) {
         for (int k = 0; k < 3; ++k) {
             if (!std::isfinite(p->position[k]) || !std::isfinite(p->velocity[k])) {
                 return false;
@@ -247,9 +248,9 @@ std::vector<std::vector<std::uint64_t>> playStory(const std::vector<Glitch>& gli
                                                   bool glitchesAsStillFrames, bool* stayedFinite) {
     resetPluginState();
     FakeHost host;
-    const PluginEntryPoints plugin = linkedPlugin();
-    plugin.patch();
-    plugin.init();
+    const PluginEntryPoints entry = linkedPlugin();
+    entry.patch();
+    entry.init();
     std::vector<std::vector<std::uint64_t>> scenes;
     *stayedFinite = true;
     const auto glitchesAfter = [&](int k) {
@@ -259,10 +260,10 @@ std::vector<std::vector<std::uint64_t>> playStory(const std::vector<Glitch>& gli
             }
             if (!glitchesAsStillFrames) {
                 host.time = g.clock;
-                plugin.redraw_driver(1, 0);
+                entry.redraw_driver(1, 0);
             } else if (g.clock > 0.0) {
                 host.time = k / 32.0;
-                plugin.redraw_driver(1, 0);
+                entry.redraw_driver(1, 0);
             }
             *stayedFinite = *stayedFinite && particlesFinite();
         }
@@ -270,7 +271,7 @@ std::vector<std::vector<std::uint64_t>> playStory(const std::vector<Glitch>& gli
     glitchesAfter(-1);
     for (int k = 0; k <= kStoryFrames; ++k) {
         host.time = k / 32.0;
-        plugin.redraw_driver(1, 0);
+        entry.redraw_driver(1, 0);
         scenes.push_back(sceneBits());
         *stayedFinite = *stayedFinite && particlesFinite();
         glitchesAfter(k);
@@ -290,7 +291,7 @@ TEST(NonFiniteClock, LaterFramesGoOnAsIfTheFrameHadBeenStill) {
     bool referenceFinite = false;
     const auto reference = playStory(glitches, true, &referenceFinite);
     ASSERT_TRUE(referenceFinite);
-    ASSERT_TRUE(ballController.finished);
+    ASSERT_TRUE(plugin.ballController.finished);
 
     bool glitchedFinite = false;
     const auto glitched = playStory(glitches, false, &glitchedFinite);

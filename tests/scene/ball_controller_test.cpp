@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host_interface/host_clock.h"
 #include "linked_plugin.h"
+#include "plugin/plugin_state.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
@@ -70,15 +70,15 @@ class Controller : public testing::Test {
   protected:
     void SetUp() override {
         resetPluginState();
-        plugin.patch();
-        plugin.assignID(kModel);
-        ASSERT_TRUE(plugin.init());
-        sceneSystem->timeStep = kStep;
-        setTranslation(ballMatrix, kBallOrigin);
+        entry.patch();
+        entry.assignID(kModel);
+        ASSERT_TRUE(entry.init());
+        plugin.sceneSystem->timeStep = kStep;
+        setTranslation(plugin.ballMatrix, kBallOrigin);
         placeWall(kWallFar);
         // Decoys: the controller must take its time from the host clock.
-        currentTime = 99.0;
-        sceneSystem->time = 98.0;
+        plugin.currentTime = 99.0;
+        plugin.sceneSystem->time = 98.0;
         host.clearReads();
     }
     void TearDown() override { resetPluginState(); }
@@ -87,9 +87,9 @@ class Controller : public testing::Test {
         host.time = now;
         updateBall();
     }
-    static void placeWall(const Vec3& origin) { setTranslation(wallMatrix, origin); }
-    static Particle& particle(int i) { return *sceneSystem->particles[i]; }
-    static BallControllerState& state() { return ballController; }
+    static void placeWall(const Vec3& origin) { setTranslation(plugin.wallMatrix, origin); }
+    static Particle& particle(int i) { return *plugin.sceneSystem->particles[i]; }
+    static BallControllerState& state() { return plugin.ballController; }
 
     static std::vector<Vec3> positions() {
         std::vector<Vec3> out;
@@ -138,7 +138,7 @@ class Controller : public testing::Test {
     }
 
     FakeHost host;
-    PluginEntryPoints plugin = linkedPlugin();
+    PluginEntryPoints entry = linkedPlugin();
 };
 
 TEST_F(Controller, FirstRunRecordsTheCapAndWatchesNoBlockButTheWall) {
@@ -147,7 +147,7 @@ TEST_F(Controller, FirstRunRecordsTheCapAndWatchesNoBlockButTheWall) {
     for (int k = 0; k < 4; ++k) {
         particle(kBase[k]).position = cap[k];
     }
-    blockX = 20.0;  // long past the ball
+    plugin.blockX = 20.0;  // long past the ball
     placeWall(kWallAroundBall);
     run(0.25);
 
@@ -176,8 +176,8 @@ TEST_F(Controller, FirstRunRecordsTheCapAndWatchesNoBlockButTheWall) {
 }
 
 TEST_F(Controller, ContactPassBeforeAnyDrawingFindsNothing) {
-    std::fill(std::begin(ballMatrix), std::end(ballMatrix), 0.0f);
-    std::fill(std::begin(wallMatrix), std::end(wallMatrix), 0.0f);
+    std::fill(std::begin(plugin.ballMatrix), std::end(plugin.ballMatrix), 0.0f);
+    std::fill(std::begin(plugin.wallMatrix), std::end(plugin.wallMatrix), 0.0f);
     setVelocities(Vec3(0.0, 0.0, 2.0));
     EXPECT_NO_THROW(run(0.25));
     EXPECT_FALSE(state().hit);
@@ -200,7 +200,7 @@ TEST_P(PressDepth, OnlyAPositiveDepthHitsAndPresses) {
     particle(10).position.x = kAnchor;
     run(0.1);
     const std::vector<Vec3> before = positions();
-    blockX = c.blockX;
+    plugin.blockX = c.blockX;
     host.clearReads();
     run(0.2);
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Controller, PressDepth, testing::ValuesIn(kDepthCases),
 TEST_F(Controller, PressShearsTheSweptBandAndLowersToTheFloor) {
     particle(10).position.x = kAnchor;  // the reference shape moves with it
     run(0.1);
-    blockX = -2.0;  // depth 1
+    plugin.blockX = -2.0;  // depth 1
     run(0.2);
     ASSERT_EQ(state().prevDepth, 1.0);
     const Vec3 shift(kAnchor - 0.850650808352, 0.0, 0.0);
@@ -259,7 +259,7 @@ TEST_F(Controller, PressShearsTheSweptBandAndLowersToTheFloor) {
         particle(p.index).velocity = Vec3(1.0, 2.0, 3.0);
     }
     const std::vector<Vec3> before = positions();
-    blockX = -1.0;
+    plugin.blockX = -1.0;
     run(0.3);
     EXPECT_EQ(state().prevDepth, 2.0);
 
@@ -417,7 +417,7 @@ TEST_P(ShortAnticipation, LandsOnItsStartingRun) {
     armAfterWallHit(1.0);
     deformBall();
     setVelocities(Vec3(1.0, -1.0, 0.5));
-    sceneSystem->timeStep = c.timeStep;
+    plugin.sceneSystem->timeStep = c.timeStep;
 
     run(4.5);
     EXPECT_TRUE(state().finished);
@@ -580,11 +580,11 @@ TEST_P(RigidityFollowsMode, EveryRunSwitchesTheSetByTheStylisedMode) {
     const ModeCase& c = GetParam();
     host.set(ControlId::StylisedMode, c.rigid ? 1.0 : 0.0);  // start in the other state
     run(0.1);
-    ASSERT_EQ(angleForcesInstalled, !c.rigid);
+    ASSERT_EQ(plugin.angleForcesInstalled, !c.rigid);
     host.set(ControlId::StylisedMode, c.stylised);
     run(0.2);
-    EXPECT_EQ(angleForcesInstalled, c.rigid);
-    EXPECT_EQ(sceneSystem->forces.size(), c.rigid ? 117u : 67u);
+    EXPECT_EQ(plugin.angleForcesInstalled, c.rigid);
+    EXPECT_EQ(plugin.sceneSystem->forces.size(), c.rigid ? 117u : 67u);
 }
 
 const ModeCase kModeCases[] = {
@@ -598,11 +598,11 @@ INSTANTIATE_TEST_SUITE_P(Controller, RigidityFollowsMode, testing::ValuesIn(kMod
 TEST_F(Controller, AnotherInitLeavesTheControllerAsItWas) {
     placeWall(kWallAroundBall);
     run(0.1);
-    blockX = -2.0;
+    plugin.blockX = -2.0;
     run(0.2);
     ASSERT_TRUE(state().blockArrived);
     const BallControllerState before = state();
-    ASSERT_TRUE(plugin.init());
+    ASSERT_TRUE(entry.init());
     const BallControllerState& after = state();
     EXPECT_TRUE(after.captured && after.hit && after.blockArrived);
     EXPECT_EQ(after.hitTime, before.hitTime);
@@ -644,7 +644,7 @@ TEST_F(Controller, EachRunReadsWhatItsStepsUse) {
     for (std::size_t n = 0; n < std::size(runs); ++n) {
         const Run& r = runs[n];
         SCOPED_TRACE(testing::Message() << "run " << n + 1);
-        blockX = r.blockX;
+        plugin.blockX = r.blockX;
         placeWall(r.wall);
         const double depthBefore = state().prevDepth;
         host.clearReads();

@@ -9,6 +9,7 @@
 #include "linked_plugin.h"
 #include "particles/angle_force.h"
 #include "particles/constant_force.h"
+#include "plugin/plugin_state.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/rigidity_switch.h"
@@ -27,11 +28,11 @@ class RigiditySwitch : public testing::Test {
         resetPluginState();
         buildScene();
     }
-    static std::vector<Force*> forces() { return sceneSystem->forces; }
+    static std::vector<Force*> forces() { return plugin.sceneSystem->forces; }
     static AngleForce* angleAt(std::size_t position) {
-        return dynamic_cast<AngleForce*>(sceneSystem->forces.at(position));
+        return dynamic_cast<AngleForce*>(plugin.sceneSystem->forces.at(position));
     }
-    static Particle& particle(int i) { return *sceneSystem->particles[i]; }
+    static Particle& particle(int i) { return *plugin.sceneSystem->particles[i]; }
 
     // Moves, stretches and twists the ball, and gives every particle its own
     // velocity, so that every angle force has work to do.
@@ -47,9 +48,9 @@ class RigiditySwitch : public testing::Test {
 
     // The force that the registered set alone puts on each particle.
     static std::vector<Vec3> forceOfTheSet() {
-        sceneSystem->clearForces();
-        for (std::size_t k = kSceneForces; k < sceneSystem->forces.size(); ++k) {
-            sceneSystem->forces[k]->apply();
+        plugin.sceneSystem->clearForces();
+        for (std::size_t k = kSceneForces; k < plugin.sceneSystem->forces.size(); ++k) {
+            plugin.sceneSystem->forces[k]->apply();
         }
         std::vector<Vec3> out;
         for (int i = 0; i < kParticleCount; ++i) {
@@ -75,19 +76,19 @@ TEST_F(RigiditySwitch, InstallAppendsOneSetOfFiftyInTriangleOrder) {
     installAngleForces();
     installAngleForces();  // idempotent
 
-    ASSERT_EQ(sceneSystem->forces.size(), kSceneForces + kSetSize);
-    EXPECT_TRUE(angleForcesInstalled);
-    EXPECT_EQ(forceCountBefore, 67);
-    EXPECT_EQ(forceCountAfter, 117);
+    ASSERT_EQ(plugin.sceneSystem->forces.size(), kSceneForces + kSetSize);
+    EXPECT_TRUE(plugin.angleForcesInstalled);
+    EXPECT_EQ(plugin.forceCountBefore, 67);
+    EXPECT_EQ(plugin.forceCountAfter, 117);
     for (std::size_t k = 0; k < kSceneForces; ++k) {
-        EXPECT_EQ(sceneSystem->forces[k], before[k]) << "force " << k << " moved";
+        EXPECT_EQ(plugin.sceneSystem->forces[k], before[k]) << "force " << k << " moved";
     }
     for (int t = 0; t < kTriangleCount; ++t) {
         SCOPED_TRACE(t);
         const AngleForce* f = angleAt(kSceneForces + t);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f, angleForceTable[t]);
-        EXPECT_EQ(&f->system, sceneSystem);
+        EXPECT_EQ(f, plugin.angleForceTable[t]);
+        EXPECT_EQ(&f->system, plugin.sceneSystem);
         EXPECT_TRUE(f->enabled);
         ASSERT_EQ(f->particles.size(), 3u);
         for (int corner = 0; corner < 3; ++corner) {
@@ -132,7 +133,7 @@ TEST_F(RigiditySwitch, RestAnglesIgnoreWhereTheBallIsWhenInstalled) {
     installAngleForces();
     std::vector<Vec3> restAtRest;
     for (int t = 0; t < kTriangleCount; ++t) {
-        restAtRest.push_back(angleForceTable[t]->restAngles);
+        restAtRest.push_back(plugin.angleForceTable[t]->restAngles);
     }
 
     freshScene();
@@ -157,27 +158,27 @@ TEST_F(RigiditySwitch, RemovalTakesOutExactlyTheSet) {
 
     removeAngleForces();  // nothing installed yet
     EXPECT_EQ(forces(), before);
-    EXPECT_FALSE(angleForcesInstalled);
+    EXPECT_FALSE(plugin.angleForcesInstalled);
 
     installAngleForces();
     removeAngleForces();
     EXPECT_EQ(forces(), before);
-    EXPECT_FALSE(angleForcesInstalled);
+    EXPECT_FALSE(plugin.angleForcesInstalled);
     removeAngleForces();  // idempotent
     EXPECT_EQ(forces(), before);
 }
 
 TEST_F(RigiditySwitch, RemovalIsByPositionSoLaterForcesMoveDown) {
     installAngleForces();
-    ConstantForce later(*sceneSystem, Vec3(0.0, 1.0, 0.0));
-    sceneSystem->addForce(later);
-    std::vector<Force*> expected(sceneSystem->forces.begin(),
-                                 sceneSystem->forces.begin() + kSceneForces);
+    ConstantForce later(*plugin.sceneSystem, Vec3(0.0, 1.0, 0.0));
+    plugin.sceneSystem->addForce(later);
+    std::vector<Force*> expected(plugin.sceneSystem->forces.begin(),
+                                 plugin.sceneSystem->forces.begin() + kSceneForces);
     expected.push_back(&later);
 
     removeAngleForces();
     EXPECT_EQ(forces(), expected);
-    sceneSystem->forces.pop_back();  // the local force must not outlive the test in the list
+    plugin.sceneSystem->forces.pop_back();  // the local force must not outlive the test in the list
 }
 
 TEST_F(RigiditySwitch, ReinstalledSetTakesTheSamePlacesAndActsLikeAFreshOne) {
@@ -189,7 +190,7 @@ TEST_F(RigiditySwitch, ReinstalledSetTakesTheSamePlacesAndActsLikeAFreshOne) {
     }
     EXPECT_EQ(forces(), first);
     for (int t = 0; t < kTriangleCount; ++t) {
-        EXPECT_EQ(angleForceTable[t]->particles.size(), 3u) << "triangle " << t;
+        EXPECT_EQ(plugin.angleForceTable[t]->particles.size(), 3u) << "triangle " << t;
     }
     deformBall();
     const std::vector<Vec3> reinstalled = forceOfTheSet();

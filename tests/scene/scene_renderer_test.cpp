@@ -18,6 +18,7 @@
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "offscreen_context.h"
+#include "plugin/plugin_state.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
@@ -100,11 +101,11 @@ TEST_F(SceneRenderer, BallMatrixWithDefaultControls) {
     // Column-major: the x axis, the y axis turned by 15 degrees about x, the z
     // axis likewise, then the translation.
     const double expected[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 2, 0.8506508, -20, 1};
-    expectMatrix(ballMatrix, expected, "ballMatrix");
-    EXPECT_EQ(ballMatrix[12], 2.0f);
-    EXPECT_EQ(ballMatrix[13], static_cast<float>(0.850650808352));
-    EXPECT_EQ(ballMatrix[14], -20.0f);
-    EXPECT_EQ(ballMatrix[15], 1.0f);
+    expectMatrix(plugin.ballMatrix, expected, "plugin.ballMatrix");
+    EXPECT_EQ(plugin.ballMatrix[12], 2.0f);
+    EXPECT_EQ(plugin.ballMatrix[13], static_cast<float>(0.850650808352));
+    EXPECT_EQ(plugin.ballMatrix[14], -20.0f);
+    EXPECT_EQ(plugin.ballMatrix[15], 1.0f);
 }
 
 struct WallCase {
@@ -132,7 +133,7 @@ TEST_P(WallMatrix, TranslatedAndTurnedAboutY) {
     const WallCase& w = GetParam();
     const double expected[16] = {w.xAxis[0], w.xAxis[1], w.xAxis[2], 0, 0, 1,  0,   0,
                                  w.zAxis[0], w.zAxis[1], w.zAxis[2], 0, 7, -3, -40, 1};
-    expectMatrix(wallMatrix, expected, "wallMatrix");
+    expectMatrix(plugin.wallMatrix, expected, "plugin.wallMatrix");
 }
 
 TEST_F(SceneRenderer, AStillFrameReadsOnlyThePlacementControls) {
@@ -149,9 +150,9 @@ TEST_F(SceneRenderer, PlacementControlsAreReadAfreshEveryFrame) {
     host.set(ControlId::StartZ, -12.0);
     host.set(ControlId::WallZ, -7.0);
     frame(0.0);
-    EXPECT_EQ(ballMatrix[12], -1.5f);
-    EXPECT_EQ(ballMatrix[14], -12.0f);
-    EXPECT_EQ(wallMatrix[14], -7.0f);
+    EXPECT_EQ(plugin.ballMatrix[12], -1.5f);
+    EXPECT_EQ(plugin.ballMatrix[14], -12.0f);
+    EXPECT_EQ(plugin.wallMatrix[14], -7.0f);
 }
 
 // The 20 faces come first, each as its three particles' current positions in
@@ -171,7 +172,7 @@ TEST_F(SceneRenderer, FacesAreDrawnAtTheCurrentPositionsInTheBallFrame) {
     for (int t = 0; t < kFaceCount; ++t) {
         ASSERT_EQ(polygons[t].eye.size(), 3u) << "face " << t;
         for (int k = 0; k < 3; ++k) {
-            const Vec3& p = sceneSystem->particles[triangles[t][k]]->position;
+            const Vec3& p = plugin.sceneSystem->particles[triangles[t][k]]->position;
             const double x = p.x - 1.5;
             const double y = c * p.y - s * p.z + 2.25;
             EXPECT_NEAR(polygons[t].eye[k].x, x, 1e-3) << "face " << t << " corner " << k;
@@ -180,7 +181,8 @@ TEST_F(SceneRenderer, FacesAreDrawnAtTheCurrentPositionsInTheBallFrame) {
     }
     double moved = 0.0;
     for (int i = 0; i < kParticleCount; ++i) {
-        moved = std::max(moved, (sceneSystem->particles[i]->position - restPositions[i]).length());
+        moved = std::max(moved,
+                         (plugin.sceneSystem->particles[i]->position - restPositions[i]).length());
     }
     EXPECT_GT(moved, 0.1) << "the ball was drawn pressed, not at rest";
 }
@@ -226,7 +228,7 @@ TEST_P(Block, PlacedThenMovedOnAtAPositiveClock) {
         EXPECT_NEAR(left, GetParam().drawnAt[f], 1e-3) << "frame " << f;
         EXPECT_NEAR(right - left, blockSize, 1e-3) << "frame " << f;
     }
-    EXPECT_EQ(blockX, GetParam().blockXAfter);
+    EXPECT_EQ(plugin.blockX, GetParam().blockXAfter);
 }
 
 // The normal a face is sent with shows in its lighting: light 1 is white and

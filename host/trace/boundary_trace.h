@@ -66,6 +66,9 @@ class BoundaryTrace {
 
     void fail(const std::string& message);
 
+    // The one trace of the process, which the hooks reach.
+    static BoundaryTrace* active_;
+
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string line_;

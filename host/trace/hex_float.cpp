@@ -59,35 +59,33 @@ std::string hexFloat(double value) {
     return text;
 }
 
-bool parseHexFloat(const std::string& text, double& value) {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    i += negative ? 1 : 0;
-    const std::string rest = text.substr(i);
-    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
-    if (rest == "inf") {
-        value = std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52));
-        return true;
-    }
-    if (rest.rfind("nan(0x", 0) == 0 && rest.size() > 7 && rest.back() == ')') {
-        std::uint64_t payload = 0;
-        for (std::size_t k = 6; k + 1 < rest.size(); ++k) {
-            const int d = hexDigit(rest[k]);
-            if (d < 0 || payload > (kFractionMask >> 4))
-                return false;
-            payload = payload << 4 | static_cast<std::uint64_t>(d);
-        }
-        if (payload == 0)
+namespace {
+
+// "nan(0x...)" after the sign: a quiet or signalling NaN with its payload.
+bool parseNan(const std::string& rest, std::uint64_t sign, double& value) {
+    std::uint64_t payload = 0;
+    for (std::size_t k = 6; k + 1 < rest.size(); ++k) {
+        const int d = hexDigit(rest[k]);
+        if (d < 0 || payload > (kFractionMask >> 4))
             return false;
-        value = std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52) | payload);
-        return true;
+        payload = payload << 4 | static_cast<std::uint64_t>(d);
     }
+    if (payload == 0)
+        return false;
+    value = std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52) | payload);
+    return true;
+}
+
+// "0x1" or "0x0", then "." and up to 13 fraction digits: the fraction's bits;
+// k is left on what follows.
+bool readSignificand(const std::string& rest, std::size_t& k, bool& normal,
+                     std::uint64_t& fraction) {
     if (rest.size() < 6 || rest.compare(0, 2, "0x") != 0 || (rest[2] != '0' && rest[2] != '1')) {
         return false;
     }
-    const bool normal = rest[2] == '1';
-    std::size_t k = 3;
-    std::uint64_t fraction = 0;
+    normal = rest[2] == '1';
+    k = 3;
+    fraction = 0;
     int fractionDigitsRead = 0;
     if (rest[k] == '.') {
         for (++k; k < rest.size() && hexDigit(rest[k]) >= 0; ++k) {
@@ -99,11 +97,16 @@ bool parseHexFloat(const std::string& text, double& value) {
         if (fractionDigitsRead == 0)
             return false;
     }
+    return true;
+}
+
+// "p+N" or "p-N" from k to the end, N in decimal.
+bool readExponent(const std::string& rest, std::size_t k, int& exponent) {
     if (k + 2 > rest.size() || rest[k] != 'p' || (rest[k + 1] != '+' && rest[k + 1] != '-')) {
         return false;
     }
     const bool negativeExponent = rest[k + 1] == '-';
-    int exponent = 0;
+    exponent = 0;
     k += 2;
     if (k == rest.size())
         return false;
@@ -114,12 +117,42 @@ bool parseHexFloat(const std::string& text, double& value) {
         exponent = exponent * 10 + d;
     }
     exponent = negativeExponent ? -exponent : exponent;
-    std::uint64_t biased = 0;
+    return true;
+}
+
+// The exponent field of a normal number, or 0 for zero and subnormals, whose
+// exponent must be the one hexFloat writes for them.
+bool biasedExponent(bool normal, std::uint64_t fraction, int exponent, std::uint64_t& biased) {
+    biased = 0;
     if (normal) {
         if (exponent < 1 - kExponentBias || exponent > kExponentBias)
             return false;
         biased = static_cast<std::uint64_t>(exponent + kExponentBias);
-    } else if (fraction == 0 ? exponent != 0 : exponent != 1 - kExponentBias) {
+        return true;
+    }
+    return fraction == 0 ? exponent == 0 : exponent == 1 - kExponentBias;
+}
+
+}  // namespace
+
+bool parseHexFloat(const std::string& text, double& value) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string rest = text.substr(negative ? 1 : 0);
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    if (rest == "inf") {
+        value = std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52));
+        return true;
+    }
+    if (rest.rfind("nan(0x", 0) == 0 && rest.size() > 7 && rest.back() == ')') {
+        return parseNan(rest, sign, value);
+    }
+    std::size_t k = 0;
+    bool normal = false;
+    std::uint64_t fraction = 0;
+    int exponent = 0;
+    std::uint64_t biased = 0;
+    if (!readSignificand(rest, k, normal, fraction) || !readExponent(rest, k, exponent) ||
+        !biasedExponent(normal, fraction, exponent, biased)) {
         return false;
     }
     value = std::bit_cast<double>(sign | biased << 52 | fraction);

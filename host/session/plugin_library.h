@@ -2,16 +2,7 @@
 
 #include <string>
 
-#include "host_interface/callback_types.h"
-
-// The five entry points of a model plug-in.
-struct PluginEntryPoints {
-    void(__cdecl* getExportModelName)(char* buffer) = nullptr;
-    PatchControlFn patchControl = nullptr;
-    void(__cdecl* assignID)(int id) = nullptr;
-    bool(__cdecl* init)() = nullptr;
-    void(__cdecl* redraw_driver)(int id, int second) = nullptr;
-};
+#include "plugin_entry_points.h"
 
 // A plug-in module loaded by the system's loader (dlopen, LoadLibrary) and its entry points
 // resolved. The constructor throws std::runtime_error naming the file and what is wrong. The module

@@ -5,10 +5,11 @@
 #include <string>
 #include <type_traits>
 
-#include "plugin_library.h"
+#include "plugin_entry_points.h"
 
-// What the two loaders (plugin_library.cpp, plugin_library_windows.cpp)
-// share: the check before loading and the entry points looked up by name.
+// What the loaders (plugin_library_dl.cpp, plugin_library_win32.cpp, and the
+// export benchmark's host) share: the check before loading and the entry
+// points looked up by name.
 
 inline void requirePluginFile(const std::string& path) {
     std::error_code error;

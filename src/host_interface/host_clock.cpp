@@ -1,3 +1,0 @@
-#include "host_interface/host_clock.h"
-
-double currentTime = 0.0;

@@ -1,3 +1,0 @@
-#include "scene/body_tables.h"
-
-double blockX = kBlockStartX;
