@@ -33,6 +33,10 @@ template <typename Draw>
 void recordFrame(DrawRecorder*, double, Draw&& draw) {
     draw();
 }
+template <typename Start>
+auto recordStart(DrawRecorder*, Start&& start) {
+    return start();
+}
 #endif
 
 namespace {
@@ -167,7 +171,8 @@ int run(const Options& options) {
     }
     if (options.noRender) {
         callNothing();
-        HostSession session(trace->wrap(plugin.entry()));
+        HostSession session =
+            recordStart(recorder, [&] { return HostSession(trace->wrap(plugin.entry())); });
         applySettings(session, options.settings, "plugin-host");
         playWithoutRendering(options, session, recorder);
         trace->finish();
@@ -184,7 +189,9 @@ int run(const Options& options) {
     }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
-    HostSession session(trace ? trace->wrap(plugin.entry()) : plugin.entry());
+    HostSession session = recordStart(recorder, [&] {
+        return HostSession(trace ? trace->wrap(plugin.entry()) : plugin.entry());
+    });
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }

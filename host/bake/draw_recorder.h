@@ -75,18 +75,32 @@ class DrawRecorder : public BoundaryObserver {
     static std::array<LightState, kLights> defaultLights();
 };
 
+// While it lives, recorder (if not null) follows the plug-in's calls
+// through the boundary hooks.
+class Following {
+  public:
+    explicit Following(DrawRecorder* recorder) { setBoundaryObserver(recorder); }
+    ~Following() { setBoundaryObserver(nullptr); }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+};
+
 // Runs draw, one frame of the plug-in at host time t, with recorder (if
-// not null) following what it draws through the boundary hooks.
+// not null) following what it draws.
 template <typename Draw>
 void recordFrame(DrawRecorder* recorder, double time, Draw&& draw) {
-    if (recorder == nullptr) {
-        draw();
-        return;
+    if (recorder != nullptr) {
+        recorder->beginFrame(time);
     }
-    recorder->beginFrame(time);
-    setBoundaryObserver(recorder);
-    struct Stop {
-        ~Stop() { setBoundaryObserver(nullptr); }
-    } stop;
+    const Following following(recorder);
     draw();
+}
+
+// Gives start(), the plug-in's start-up calls, with recorder (if not null)
+// following them: OpenGL state set there (a light, a colour) is drawn with
+// later.
+template <typename Start>
+auto recordStart(DrawRecorder* recorder, Start&& start) {
+    const Following following(recorder);
+    return start();
 }

@@ -37,7 +37,7 @@ Viewer::Viewer(const ViewerOptions& options) : options_(options) {
                             static_cast<int>(kTimelineHeight) + kMinViewSide);
     view_ = std::make_unique<ViewRenderer>(options_.viewWidth, options_.viewHeight);
     // The context is current before the plug-in's first call, as in a real host.
-    plugin_->start();
+    recordStart(&played_, [this] { plugin_->start(); });
     applySettings(plugin_->session(), options_.settings, kProgram);
     stepInput_ = options_.step;
 }
@@ -73,8 +73,10 @@ void Viewer::stepFrame() {
 }
 
 void Viewer::restart() {
-    plugin_->restart();
-    played_ = DrawRecorder();
+    // The frames played so far stay exportable if the fresh copy fails.
+    DrawRecorder fresh;
+    recordStart(&fresh, [this] { plugin_->restart(); });
+    played_ = std::move(fresh);
     drawFrame();
     status_ = "restarted with a fresh copy of the plug-in";
 }

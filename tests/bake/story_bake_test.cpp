@@ -246,6 +246,21 @@ TEST(StoryBake, LeavesEveryCallOfThePlugInAsItWas) {
     EXPECT_EQ(readFile(dir / "replayed.glb"), readFile(dir / "story.glb"));
 }
 
+// What a plug-in sets up in init, OpenGL keeps for its frames, and so does
+// the bake: its light is in the file.
+TEST(StoryBake, KeepsWhatThePlugInSetUpInInit) {
+    TempDir dir;
+    const HostRun run = runHost({LIGHT_FIXTURE_PATH, kSize, "--frames", "2", "--out", dir / "out",
+                                 "--gltf", dir / "lit.glb"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const tinygltf::Model model = readGlb(readFile(dir / "lit.glb"));
+    ASSERT_EQ(model.lights.size(), 1u);
+    EXPECT_EQ(model.nodes.at(nodeNamed(model, "light 1")).translation,
+              (std::vector<double>{0, 5, 0}));
+    const Validation validation = validateGlb(dir / "lit.glb");
+    EXPECT_EQ(validation.exitCode, 0) << validation.report;
+}
+
 // A plug-in that draws nothing gives a valid file of an empty scene, and
 // says so; bad input gives one line, exit code 1 and no file at all, the
 // pictures included.

@@ -1,5 +1,7 @@
-// A plug-in that draws one triangle a frame, with a vertex that is not a
-// number once the clock has moved: what a file of finite numbers cannot hold.
+// Plug-ins that draw one triangle a frame, built twice:
+//   FIXTURE_DRAWS_NAN      a vertex that is not a number once the clock has
+//                          moved: what a file of finite numbers cannot hold;
+//   FIXTURE_LIGHT_IN_INIT  the light set up once, in init, as OpenGL keeps it.
 
 #include <GL/gl.h>
 
@@ -13,7 +15,7 @@ double (*getTime)() = nullptr;
 }
 
 FIXTURE_EXPORT void getExportModelName(char* buffer) {
-    std::strcpy(buffer, "nan drawer");
+    std::strcpy(buffer, "triangle");
 }
 
 FIXTURE_EXPORT void patchControl(void*, void*, void*, void*, void*, void*, void*, double (*time)(),
@@ -24,11 +26,23 @@ FIXTURE_EXPORT void patchControl(void*, void*, void*, void*, void*, void*, void*
 FIXTURE_EXPORT void assignID(int) {}
 
 FIXTURE_EXPORT bool init() {
+#ifdef FIXTURE_LIGHT_IN_INIT
+    const GLfloat position[4] = {0, 5, 0, 1};
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+#endif
     return true;
 }
 
 FIXTURE_EXPORT void redraw_driver(int, int) {
+#ifdef FIXTURE_DRAWS_NAN
     const double x = getTime() > 0 ? NAN : 0.0;
+#else
+    const double x = getTime();
+#endif
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBegin(GL_TRIANGLES);
