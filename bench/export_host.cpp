@@ -7,17 +7,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "plugin_loading.h"
-
 double ExportHost::controls[kControlCount + 1] = {};
 double ExportHost::clock = 0.0;
 
 namespace {
 
-[[noreturn]] void fail(const std::string& path, const char* what) {
-    const char* why = dlerror();
-    std::fprintf(stderr, "export host: %s: %s%s%s\n", path.c_str(), what, why ? ": " : "",
-                 why ? why : "");
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+    std::fprintf(stderr, "export host: %s: %s\n", path.c_str(), what.c_str());
     std::abort();
 }
 
@@ -39,38 +35,25 @@ void ExportHost::load() {
         value = 0.0;
     }
     clock = 0.0;
-    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        fail(path_, "dlopen failed");
-    }
     try {
-        entry_ =
-            resolveEntryPoints(path_, [this](const char* name) { return dlsym(handle_, name); });
+        library_ = std::make_unique<PluginLibrary>(path_);
     } catch (const std::runtime_error& error) {
         fail(path_, error.what());
     }
-    entry_.patchControl(nullptr, &addControl, nullptr, nullptr, &getControlValue, &unused, &unused,
-                        &getTime, nullptr, &unused);
-    entry_.assignID(kModelId);
-    if (!entry_.init()) {
+    const PluginEntryPoints& entry = library_->entry();
+    entry.patchControl(nullptr, &addControl, nullptr, nullptr, &getControlValue, &unused, &unused,
+                       &getTime, nullptr, &unused);
+    entry.assignID(kModelId);
+    if (!entry.init()) {
         fail(path_, "init failed");
     }
 }
 
 void ExportHost::unload() {
-    if (handle_ == nullptr) {
-        return;
+    if (library_ != nullptr && !library_->unload()) {
+        fail(path_, "still loaded after unloading, so the next load would not be fresh");
     }
-    if (dlclose(handle_) != 0) {
-        fail(path_, "dlclose failed");
-    }
-    handle_ = nullptr;
-    entry_ = {};
-    // Still mapped means the next load would not be fresh.
-    if (void* still = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
-        dlclose(still);
-        fail(path_, "still loaded after dlclose, so the next load would not be fresh");
-    }
+    library_.reset();
 }
 
 bool stubGlLoaded() {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "host_interface/control_id.h"
-#include "plugin_entry_points.h"
+#include "plugin_library.h"
 
-// A host of the built module as a real host has it: loaded with dlopen and
+// A host of the built module as a real host has it: loaded by the host's loader and
 // called only through its five exports. The control values are the registered
 // defaults (the default story, rigidity on); the clock is the benchmark's.
 // Each load is a fresh one: unload() closes the library and checks that it has
@@ -28,7 +29,7 @@ class ExportHost {
     // One redraw_driver call at host time t.
     void redrawAt(double t) {
         clock = t;
-        entry_.redraw_driver(kModelId, 0);
+        library_->entry().redraw_driver(kModelId, 0);
     }
 
     const std::string& path() const { return path_; }
@@ -44,8 +45,7 @@ class ExportHost {
     static void unused(int, int) {}
 
     std::string path_;
-    void* handle_ = nullptr;
-    PluginEntryPoints entry_;
+    std::unique_ptr<PluginLibrary> library_;
 };
 
 // Whether the preloaded OpenGL stand-in (stub_gl.so or stub_gl_record.so)

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frame_renderer.h"
+#include "zorbel_version.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         if (argument == "--help" || argument == "-h") {
             options.help = true;
             return false;
+        } else if (argument == "--version") {
+            options.version = true;
+            return false;
         } else if (argument == "--list-controls") {
             option.noValue();
             options.listControls = true;
@@ -169,7 +173,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         }
         return true;
     });
-    if (options.help) {
+    if (options.help || options.version) {
         return options;
     }
     if (!options.replayPath.empty() && options.tracePath.empty()) {
@@ -210,5 +214,14 @@ options:
                       file, for any 3-D program that imports glTF
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
+  --version           print the version and exit
 )";
+}
+
+std::string versionText(const std::string& program) {
+    std::string text = program + " " ZORBEL_VERSION "\n";
+    if (*ZORBEL_COMMIT != '\0') {
+        text += "commit " ZORBEL_COMMIT "\n";
+    }
+    return text + ZORBEL_COPYRIGHT "; MIT licence.\n";
 }

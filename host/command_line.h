@@ -28,6 +28,7 @@ struct Options {
     std::string gltfPath;    // empty: no glTF bake
     bool listControls = false;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. Throws std::runtime_error with
@@ -36,6 +37,10 @@ Options parseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text.
 std::string usage();
+
+// The --version text of the program named: the version, the commit built from
+// (when built from a repository) and the copyright.
+std::string versionText(const std::string& program);
 
 // A finite number in the whole of text, or std::runtime_error naming what.
 double parseFiniteNumber(const std::string& text, const std::string& what);
@@ -69,7 +74,7 @@ class OptionArgument {
 
 // Scans a host program's arguments: the one plug-in file into pluginPath, and
 // every option, in order, to onOption, which returns false to end the scan
-// (--help). Throws std::runtime_error for a second plug-in file, or none.
+// (--help, --version). Throws std::runtime_error for a second plug-in file, or none.
 void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
                      const std::function<bool(OptionArgument&)>& onOption);
 

@@ -237,6 +237,10 @@ int main(int argc, char** argv) {
             std::fputs(usage().c_str(), stdout);
             return 0;
         }
+        if (options.version) {
+            std::fputs(versionText("plugin-host").c_str(), stdout);
+            return 0;
+        }
         return run(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plugin-host: error: %s\n", error.what());

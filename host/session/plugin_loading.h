@@ -7,14 +7,14 @@
 
 #include "plugin_entry_points.h"
 
-// What the loaders (plugin_library_dl.cpp, plugin_library_win32.cpp, and the
-// export benchmark's host) share: the check before loading and the entry
-// points looked up by name.
+// What the loader's two platforms (plugin_library_dl.cpp, plugin_library_win32.cpp) share: the
+// check before loading and the entry points looked up by name. Errors name shownAs, the user's
+// file.
 
-inline void requirePluginFile(const std::string& path) {
+inline void requirePluginFile(const std::string& path, const std::string& shownAs) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        throw std::runtime_error("plug-in file '" + path + "' does not exist or is not a file");
+        throw std::runtime_error("plug-in file '" + shownAs + "' does not exist or is not a file");
     }
 }
 

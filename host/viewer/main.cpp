@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
             std::fputs(viewerUsage().c_str(), stdout);
             return 0;
         }
+        if (options.version) {
+            std::fputs(versionText("plugin-viewer").c_str(), stdout);
+            return 0;
+        }
         Viewer viewer(options);
         return viewer.run();
     } catch (const std::exception& error) {

@@ -7,6 +7,9 @@ ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) 
         if (argument == "--help" || argument == "-h") {
             options.help = true;
             return false;
+        } else if (argument == "--version") {
+            options.version = true;
+            return false;
         } else if (argument == "--list-controls") {
             option.noValue();
             options.listControls = true;
@@ -55,6 +58,7 @@ options:
                       The files appear when the script has run to its end.
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
+  --version           print the version and exit
 
 keys: Space play or pause, Right arrow one step, R restart, Esc quit.
 mouse on the view: drag to orbit, wheel to zoom.

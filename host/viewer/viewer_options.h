@@ -14,6 +14,7 @@ struct ViewerOptions {
     std::string scriptPath;                         // empty: interactive only
     bool listControls = false;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. Throws std::runtime_error with

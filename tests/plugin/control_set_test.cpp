@@ -55,7 +55,7 @@ constexpr Declaration kExpected[19] = {
 TEST(ControlSet, TheModuleDeclaresExactlyTheNineteenSliders) {
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
-    plugin.entry().patch();
+    patchFakeHost(plugin.entry());
     ASSERT_TRUE(plugin.entry().init());
     ASSERT_EQ(host.registrations.size(), 19u);
     for (int i = 0; i < 19; ++i) {
@@ -80,7 +80,7 @@ TEST(ControlSet, DeclaredButUnreadControls) {
     glContext();
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
-    plugin.entry().patch();
+    patchFakeHost(plugin.entry());
     ASSERT_TRUE(plugin.entry().init());
     for (int i = 0; i < 130; ++i) {
         host.time = i * kFrame;
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(ControlSet, StylisedModeValue,
 TEST_P(StylisedModeValue, OnlyZeroMeansOff) {
     resetPluginState();
     FakeHost host;
-    linkedPlugin().patch();
+    patchFakeHost(linkedPlugin());
     ASSERT_TRUE(linkedPlugin().init());
     host.set(ControlId::StylisedMode, GetParam().value);
     for (int i = 0; i < 2; ++i) {

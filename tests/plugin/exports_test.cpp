@@ -105,7 +105,7 @@ TEST(ModelId, EveryControlReadCarriesTheIdOfTheCurrentFrame) {
     testGlContext();
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
-    plugin.entry().patch();
+    patchFakeHost(plugin.entry());
     plugin.entry().assignID(3);
     ASSERT_TRUE(plugin.entry().init());
     EXPECT_TRUE(host.readModelIds.empty()) << "init reads no control";
@@ -161,7 +161,7 @@ TEST(CallbackTable, ASecondTableTakesOverEveryCallback) {
     testGlContext();
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
-    plugin.entry().patch();
+    patchFakeHost(plugin.entry());
     ASSERT_TRUE(plugin.entry().init());
     for (int i = 0; i < 3; ++i) {
         host.time = i * kFrame;
@@ -217,7 +217,7 @@ TEST(CallbackTable, ExceptionsFromCallbacksStayInsideTheModule) {
                        &FakeHost::unused);
     EXPECT_NO_THROW(entry.init());
 
-    entry.patch();
+    patchFakeHost(entry);
     EXPECT_TRUE(entry.init());
     EXPECT_EQ(host.registrations.size(), 19u);
     host.time = 0.0;
@@ -235,7 +235,7 @@ TEST(CallbackTable, ExceptionsFromCallbacksStayInsideTheModule) {
     host.time = kFrame;
     EXPECT_NO_THROW(entry.redraw_driver(1, 0));
 
-    entry.patch();
+    patchFakeHost(entry);
     host.clearReads();
     host.time = 2 * kFrame;
     entry.redraw_driver(1, 0);
@@ -299,7 +299,7 @@ TEST_F(CallingOrder, FramesBeforeTheTableOrBeforeInitDoNothing) {
     host.time = 0.5;
     expectIgnoredFrame(host);  // no table yet
 
-    linkedPlugin().patch();
+    patchFakeHost(linkedPlugin());
     expectIgnoredFrame(host);  // table, but no scene
 
     ASSERT_TRUE(linkedPlugin().init());
@@ -315,7 +315,7 @@ TEST_F(CallingOrder, InitBeforeTheTableFailsAndALaterInitWorks) {
     EXPECT_EQ(plugin.sceneSystem, nullptr);
     EXPECT_TRUE(host.registrations.empty());
 
-    linkedPlugin().patch();
+    patchFakeHost(linkedPlugin());
     EXPECT_TRUE(linkedPlugin().init());
     EXPECT_EQ(host.registrations.size(), 19u);
     ASSERT_NE(plugin.sceneSystem, nullptr);
@@ -324,7 +324,7 @@ TEST_F(CallingOrder, InitBeforeTheTableFailsAndALaterInitWorks) {
 
 TEST_F(CallingOrder, ASecondInitRegistersAgainAndKeepsTheScene) {
     FakeHost host;
-    linkedPlugin().patch();
+    patchFakeHost(linkedPlugin());
     ASSERT_TRUE(linkedPlugin().init());
     for (int i = 0; i < 8; ++i) {
         host.time = i * kFrame;
@@ -368,7 +368,7 @@ PluginSnapshot playDefaultStory(int (*secondArgument)(int frame)) {
     resetPluginState();
     FakeHost host;
     const PluginEntryPoints entry = linkedPlugin();
-    entry.patch();
+    patchFakeHost(entry);
     entry.init();
     for (int i = 0; i < 120; ++i) {
         host.time = i * kFrame;

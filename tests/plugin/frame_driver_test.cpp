@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(FrameDriver, ClockCases, ::testing::ValuesIn(clockCases
 TEST_P(ClockCases, TheModuleAdvancesExactlyInTheExpectedFrames) {
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
-    plugin.entry().patch();
+    patchFakeHost(plugin.entry());
     ASSERT_TRUE(plugin.entry().init());
     int frame = 0;
     for (const ClockFrame& f : GetParam().frames) {
@@ -152,7 +152,7 @@ class FrameDriver : public ::testing::Test {
 
 std::vector<Vec3> velocitiesAfterOneInterval(FakeHost& host, double interval) {
     resetPluginState();
-    linkedPlugin().patch();
+    patchFakeHost(linkedPlugin());
     linkedPlugin().init();
     host.time = 0.0;
     linkedPlugin().redraw_driver(1, 0);
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(FrameDriver, LightAndMatrices, ::testing::Values(0.0, 1
 TEST_P(LightAndMatrices, StateLeftForTheHost) {
     LoadedPlugin plugin(ZORBEL_MODULE_PATH);
     FakeHost host;
-    plugin.entry().patch();
+    patchFakeHost(plugin.entry());
     ASSERT_TRUE(plugin.entry().init());
     if (GetParam() > 0.0) {
         host.time = 0.0;

@@ -251,7 +251,7 @@ TEST(StoryThroughModule, AnticipationStartsOnTheNinetyEighthRun) {
     FakeHost host;
     LoadedPlugin module(ZORBEL_MODULE_PATH);
     const PluginEntryPoints& entry = module.entry();
-    entry.patch();
+    patchFakeHost(entry);
     entry.assignID(kModel);
     ASSERT_TRUE(entry.init());
 

@@ -249,7 +249,7 @@ std::vector<std::vector<std::uint64_t>> playStory(const std::vector<Glitch>& gli
     resetPluginState();
     FakeHost host;
     const PluginEntryPoints entry = linkedPlugin();
-    entry.patch();
+    patchFakeHost(entry);
     entry.init();
     std::vector<std::vector<std::uint64_t>> scenes;
     *stayedFinite = true;

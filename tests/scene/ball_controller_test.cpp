@@ -70,7 +70,7 @@ class Controller : public testing::Test {
   protected:
     void SetUp() override {
         resetPluginState();
-        entry.patch();
+        patchFakeHost(entry);
         entry.assignID(kModel);
         ASSERT_TRUE(entry.init());
         plugin.sceneSystem->timeStep = kStep;

@@ -126,7 +126,7 @@ TEST_F(BuildScene, OneStepOfTheFreshBall) {
 TEST(BuildSceneOutOfMemory, InitLeavesNoPartialScene) {
     resetPluginState();
     FakeHost host;
-    linkedPlugin().patch();
+    patchFakeHost(linkedPlugin());
     long failures = 0;
     for (long n = 0; n < 5000; ++n) {
         failAllocationsAfter(n);

@@ -35,8 +35,8 @@ double __cdecl FakeHost::getTime() {
     return current->time;
 }
 
-void PluginEntryPoints::patch() const {
-    patchControl(nullptr, &FakeHost::addControl, nullptr, nullptr, &FakeHost::getControlValue,
-                 &FakeHost::unused, &FakeHost::unused, &FakeHost::getTime, nullptr,
-                 &FakeHost::unused);
+void patchFakeHost(const PluginEntryPoints& entry) {
+    entry.patchControl(nullptr, &FakeHost::addControl, nullptr, nullptr, &FakeHost::getControlValue,
+                       &FakeHost::unused, &FakeHost::unused, &FakeHost::getTime, nullptr,
+                       &FakeHost::unused);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host_interface/host_callbacks.h"
+#include "plugin_entry_points.h"
 
 // A scripted host for tests: keeps control values (the registered defaults
 // unless a test sets one), owns the clock, and records what the plug-in asks.
@@ -44,14 +45,5 @@ struct FakeHost {
     static void __cdecl unused(int, int) {}
 };
 
-// The plug-in's five entry points, whether linked in or loaded from the module.
-struct PluginEntryPoints {
-    void(__cdecl* getExportModelName)(char*);
-    PatchControlFn patchControl;
-    void(__cdecl* assignID)(int);
-    bool(__cdecl* init)();
-    void(__cdecl* redraw_driver)(int, int);
-
-    // Hands over a table whose used slots serve the current FakeHost.
-    void patch() const;
-};
+// Hands the plug-in a table whose used slots serve the current FakeHost.
+void patchFakeHost(const PluginEntryPoints& entry);

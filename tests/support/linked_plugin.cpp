@@ -15,6 +15,6 @@ PluginEntryPoints linkedPlugin() {
 
 bool loadLinkedPlugin() {
     resetPluginState();
-    linkedPlugin().patch();
+    patchFakeHost(linkedPlugin());
     return linkedPlugin().init();
 }

@@ -1,23 +1,22 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "fake_host.h"
+#include "plugin_copy.h"
+#include "plugin_library.h"
 
-// The built module, loaded as a host does (dlopen, or LoadLibrary on
-// Windows). Each instance loads a private copy, so every test starts from a
-// fresh load of the library. It is never unloaded.
+// The built module, loaded as a host does, by the host's loader. Each
+// instance loads a private copy, so every test starts from a fresh load of
+// the library. It is never unloaded.
 class LoadedPlugin {
   public:
     explicit LoadedPlugin(const std::string& modulePath);
-    ~LoadedPlugin();
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
-    const PluginEntryPoints& entry() const { return entry_; }
+    const PluginEntryPoints& entry() const { return library_->entry(); }
 
   private:
-    std::string copyPath_;
-    void* handle_ = nullptr;
-    PluginEntryPoints entry_{};
+    PluginCopy copy_;
+    std::unique_ptr<PluginLibrary> library_;
 };

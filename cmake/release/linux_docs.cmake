@@ -1,0 +1,66 @@
+# The Linux install's documents: man pages made by help2man from the tools'
+# own --help and --version, and the doc folder as Debian lays it out (the
+# README, the licence as copyright, the changelogs compressed).
+find_program(ZORBEL_HELP2MAN help2man)
+find_program(ZORBEL_GZIP gzip REQUIRED)
+set(docs ${ZORBEL_GENERATED_DIR}/docs)
+file(MAKE_DIRECTORY ${docs})
+
+# The date a build writes anywhere is the commit's.
+set(dated_env ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZORBEL_SOURCE_DATE_EPOCH})
+if(ZORBEL_SOURCE_DATE_EPOCH STREQUAL "")
+  set(dated_env)
+endif()
+
+set(plugin-host_summary "play a model plug-in headless and render its animation")
+set(plugin-viewer_summary "play a model plug-in live in a window, with its sliders")
+set(man_pages)
+if(ZORBEL_HELP2MAN)
+  foreach(tool ${tools})
+    add_custom_command(
+      OUTPUT ${docs}/${tool}.1.gz
+      COMMAND ${dated_env} ${ZORBEL_HELP2MAN} --no-info --section=1
+              --name=${${tool}_summary} --output=${tool}.1 $<TARGET_FILE:${tool}>
+      COMMAND ${ZORBEL_GZIP} -9nf ${tool}.1
+      DEPENDS ${tool}
+      WORKING_DIRECTORY ${docs}
+      COMMENT "Man page of ${tool} from its --help"
+      VERBATIM)
+    list(APPEND man_pages ${docs}/${tool}.1.gz)
+  endforeach()
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  message(STATUS "help2man not found: no man pages (scripts/setup installs it)")
+endif()
+
+# Debian's machine-readable copyright file around the licence's text.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+string(REGEX REPLACE "^MIT License\n\n" "" licence "${licence}")
+string(REGEX REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" licence "${licence}")
+string(REGEX REPLACE "^Copyright \\(c\\) " "" holders "${ZORBEL_COPYRIGHT}")
+file(CONFIGURE OUTPUT ${docs}/copyright CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: zorbel
+
+Files: *
+Copyright: ${holders}
+License: Expat\n ${licence}" @ONLY)
+
+# The package's own changelog: one entry, this version, the commit's date.
+set(ENV{SOURCE_DATE_EPOCH} ${ZORBEL_SOURCE_DATE_EPOCH})
+string(TIMESTAMP package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in ${docs}/changelog.Debian @ONLY)
+
+foreach(pair "${CMAKE_SOURCE_DIR}/CHANGELOG.md:changelog" "${docs}/changelog.Debian:changelog.Debian")
+  string(REGEX MATCH "^(.*):([^:]+)$" ignored "${pair}")
+  add_custom_command(
+    OUTPUT ${docs}/${CMAKE_MATCH_2}.gz
+    COMMAND ${ZORBEL_GZIP} -9nc ${CMAKE_MATCH_1} > ${CMAKE_MATCH_2}.gz
+    DEPENDS ${CMAKE_MATCH_1}
+    WORKING_DIRECTORY ${docs})
+  list(APPEND changelogs ${docs}/${CMAKE_MATCH_2}.gz)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${docs}/copyright ${changelogs}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(ZORBEL_DOC_FILES ${man_pages} ${changelogs})
