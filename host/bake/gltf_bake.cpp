@@ -1,28 +1,27 @@
 #include "gltf_bake.h"
 
-#include <GL/gl.h>
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
 
+#include "gl_primitive.h"
+#include "gltf_builder.h"
 #include "world_transform.h"
 
 namespace wt = world_transform;
 
 namespace {
 
-using Vec3f = std::array<float, 3>;
+using Vec3f = GltfBuilder::Vec3f;
 using Colour = std::array<float, 3>;
 
-constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
 // Room for a story of several seconds in one mesh; a longer run takes more.
 constexpr std::size_t kTargetsPerMesh = 256;
 
@@ -64,170 +63,13 @@ struct Drawn {
     std::vector<Vec3f> positions, normals;
 };
 
-// The vertices of a primitive in glTF's order for its mode; false if OpenGL
-// draws nothing of it.
-bool gltfVertices(unsigned glMode, std::size_t n, int& mode, std::vector<std::size_t>& order) {
-    order.clear();
-    auto all = [&](std::size_t usable) {
-        for (std::size_t i = 0; i < usable; ++i) {
-            order.push_back(i);
-        }
-    };
-    switch (glMode) {
-        case GL_POINTS:
-            mode = TINYGLTF_MODE_POINTS;
-            all(n);
-            break;
-        case GL_LINES:
-            mode = TINYGLTF_MODE_LINE;
-            all(n - n % 2);
-            break;
-        case GL_LINE_LOOP:
-        case GL_LINE_STRIP:
-            mode = glMode == GL_LINE_LOOP ? TINYGLTF_MODE_LINE_LOOP : TINYGLTF_MODE_LINE_STRIP;
-            all(n >= 2 ? n : 0);
-            break;
-        case GL_TRIANGLES:
-            mode = TINYGLTF_MODE_TRIANGLES;
-            all(n - n % 3);
-            break;
-        case GL_TRIANGLE_STRIP:
-        case GL_TRIANGLE_FAN:
-            mode = glMode == GL_TRIANGLE_STRIP ? TINYGLTF_MODE_TRIANGLE_STRIP
-                                               : TINYGLTF_MODE_TRIANGLE_FAN;
-            all(n >= 3 ? n : 0);
-            break;
-        case GL_QUADS:
-            mode = TINYGLTF_MODE_TRIANGLES;
-            for (std::size_t q = 0; q + 4 <= n; q += 4) {
-                order.insert(order.end(), {q, q + 1, q + 2, q, q + 2, q + 3});
-            }
-            break;
-        case GL_QUAD_STRIP:
-            mode = TINYGLTF_MODE_TRIANGLES;
-            for (std::size_t q = 0; q + 4 <= n; q += 2) {
-                order.insert(order.end(), {q, q + 1, q + 3, q, q + 3, q + 2});
-            }
-            break;
-        case GL_POLYGON:
-            mode = TINYGLTF_MODE_TRIANGLES;
-            for (std::size_t i = 1; n >= 3 && i + 1 < n; ++i) {
-                order.insert(order.end(), {0, i, i + 1});
-            }
-            break;
-        default:
-            return false;
-    }
-    return !order.empty();
-}
-
-// The file being built: the model and its one buffer.
-class Builder {
-  public:
-    tinygltf::Model model;
-
-    Builder() {
-        model.asset.version = "2.0";
-        model.asset.generator = "zorbel plugin-host bake";
-    }
-
-    int floats(const std::vector<float>& values, int type, bool withBounds, int target = 0) {
-        const int components = tinygltf::GetNumComponentsInType(type);
-        tinygltf::Accessor accessor;
-        accessor.bufferView = view(values.data(), values.size() * sizeof(float), target);
-        accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
-        accessor.type = type;
-        accessor.count = values.size() / components;
-        if (withBounds) {
-            accessor.minValues.assign(components, 0);
-            accessor.maxValues.assign(components, 0);
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                const int c = static_cast<int>(i % components);
-                if (i < static_cast<std::size_t>(components) || values[i] < accessor.minValues[c]) {
-                    accessor.minValues[c] = values[i];
-                }
-                if (i < static_cast<std::size_t>(components) || values[i] > accessor.maxValues[c]) {
-                    accessor.maxValues[c] = values[i];
-                }
-            }
-        }
-        model.accessors.push_back(accessor);
-        return static_cast<int>(model.accessors.size() - 1);
-    }
-
-    int vectors(const std::vector<Vec3f>& values, bool withBounds) {
-        std::vector<float> flat;
-        flat.reserve(values.size() * 3);
-        for (const Vec3f& v : values) {
-            flat.insert(flat.end(), v.begin(), v.end());
-        }
-        return floats(flat, TINYGLTF_TYPE_VEC3, withBounds, kArrayBuffer);
-    }
-
-    int indices(const std::vector<std::uint16_t>& values) {
-        tinygltf::Accessor accessor;
-        accessor.bufferView =
-            view(values.data(), values.size() * sizeof(std::uint16_t), kElementArrayBuffer);
-        accessor.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
-        accessor.type = TINYGLTF_TYPE_SCALAR;
-        accessor.count = values.size();
-        model.accessors.push_back(accessor);
-        return static_cast<int>(model.accessors.size() - 1);
-    }
-
-    int node(const std::string& name) {
-        tinygltf::Node node;
-        node.name = name;
-        model.nodes.push_back(node);
-        model.scenes[0].nodes.push_back(static_cast<int>(model.nodes.size() - 1));
-        return static_cast<int>(model.nodes.size() - 1);
-    }
-
-    void use(const std::string& extension) {
-        if (std::find(model.extensionsUsed.begin(), model.extensionsUsed.end(), extension) ==
-            model.extensionsUsed.end()) {
-            model.extensionsUsed.push_back(extension);
-        }
-    }
-
-    // Writes the file to out; false if the stream failed.
-    bool write(std::ostream& out) {
-        if (!data_.empty()) {
-            tinygltf::Buffer buffer;
-            buffer.data = std::move(data_);
-            model.buffers.push_back(std::move(buffer));
-        }
-        tinygltf::TinyGLTF gltf;
-        return gltf.WriteGltfSceneToStream(&model, out, false, true) && out.good();
-    }
-
-  private:
-    int view(const void* bytes, std::size_t size, int target) {
-        tinygltf::BufferView view;
-        view.buffer = 0;
-        view.byteOffset = data_.size();
-        view.byteLength = size;
-        view.target = target;
-        const auto* begin = static_cast<const unsigned char*>(bytes);
-        data_.insert(data_.end(), begin, begin + size);
-        data_.resize((data_.size() + 3) / 4 * 4, 0);  // every view starts 4-aligned
-        model.bufferViews.push_back(view);
-        return static_cast<int>(model.bufferViews.size() - 1);
-    }
-
-    std::vector<unsigned char> data_;
-};
-
 // A primitive's identity across frames: what must match for two frames'
 // drawings to be one mesh with two morph targets.
 using PrimitiveKey = std::tuple<int, std::size_t, std::size_t>;  // mode, material, vertices
 
 class Bake {
   public:
-    explicit Bake(const DrawRecording& recording) : recording_(recording) {
-        builder_.model.scenes.resize(1);
-        builder_.model.defaultScene = 0;
-    }
+    explicit Bake(const DrawRecording& recording) : recording_(recording) {}
 
     std::vector<std::string> run(std::ostream& out) {
         frameTimes();
@@ -698,7 +540,7 @@ class Bake {
     }
 
     const DrawRecording& recording_;
-    Builder builder_;
+    GltfBuilder builder_;
     tinygltf::Animation animation_;
     std::vector<float> times_;
     int timesAccessor_ = -1;  // made with the first channel
