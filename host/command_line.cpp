@@ -158,6 +158,14 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             if (path.empty()) {
                 bad(argument + ": the file name is empty");
             }
+        } else if (argument == "--gltf") {
+#if defined(_WIN32)
+            bad("--gltf: this build has no glTF writer (the Linux build has)");
+#endif
+            options.gltfPath = option.value();
+            if (options.gltfPath.empty()) {
+                bad("--gltf: the file name is empty");
+            }
         } else if (argument == "--set") {
             options.settings.push_back(parseSetting(option.value()));
         } else {
@@ -202,6 +210,8 @@ options:
                       FILE of another run instead of the host and OpenGL
   --no-render         with --replay: play the frames without OpenGL and
                       write no pictures, only the trace
+  --gltf FILE.glb     also bake the played frames into one binary glTF 2.0
+                      file, for any 3-D program that imports glTF
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
   --version           print the version and exit

@@ -25,6 +25,20 @@
 #include "stop_signals.h"
 #include "timeline.h"
 #include "traced_calls.h"
+#if defined(ZORBEL_BAKE)
+#include "draw_recorder.h"
+#include "gltf_output.h"
+#else
+class DrawRecorder;
+template <typename Draw>
+void recordFrame(DrawRecorder*, double, Draw&& draw) {
+    draw();
+}
+template <typename Start>
+auto recordStart(DrawRecorder*, Start&& start) {
+    return start();
+}
+#endif
 
 namespace {
 
@@ -43,7 +57,7 @@ std::string frameFileName(int frame) {
 // Plays every frame into the staged files: the GIF and any frame PNGs as they
 // come, the contact sheet once its frames are all in.
 void render(const Options& options, FrameRenderer& renderer, HostSession& session,
-            OutputFiles& files) {
+            OutputFiles& files, DrawRecorder* recorder) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
     const std::vector<int> sheetFrames = ContactSheet::chooseFrames(options.frames);
     std::size_t nextSheetFrame = 0;
@@ -58,7 +72,8 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
         stopIfSignalled();
         const int frame = timeline.frame();
         const double time = timeline.time();
-        const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
+        const Image picture = renderer.render(
+            [&] { recordFrame(recorder, time, [&] { session.drawFrame(time, frame); }); });
         gif.addFrame(picture);
         if (options.pngFrames) {
             writePng(files.stage(frameFileName(frame)), picture);
@@ -94,34 +109,92 @@ void report(const Options& options, const HostSession& session, const OutputFile
 
 // The frames with every input of the plug-in from the replayed trace and
 // its calls going nowhere: all it does is in the trace.
-void playWithoutRendering(const Options& options, HostSession& session) {
+void playWithoutRendering(const Options& options, HostSession& session, DrawRecorder* recorder) {
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
-        session.drawFrame(timeline.time(), timeline.frame());
+        recordFrame(recorder, timeline.time(),
+                    [&] { session.drawFrame(timeline.time(), timeline.frame()); });
     }
 }
 
+#if defined(ZORBEL_BAKE)
+// The --gltf file and the recorder that follows the frames for it.
+struct Bake {
+    explicit Bake(const std::string& path) : output(path) {}
+    GltfOutput output;
+    DrawRecorder recorder;
+    WrittenGlb written;
+};
+
+void bakeFrames(Bake& bake, const Camera& camera) {
+    bake.written = bake.output.bake(bake.recorder.recording(), camera);
+}
+
+// The baked file's name and notes, after the run's other files.
+void reportBake(const Bake& bake, int frames) {
+    std::printf("  %s (glTF 2.0, %d frames, %zu bytes)\n", bake.output.path().c_str(), frames,
+                bake.written.bytes);
+    for (const std::string& note : bake.written.notes) {
+        std::printf("plugin-host: glTF: %s\n", note.c_str());
+    }
+}
+
+DrawRecorder* recorderOf(Bake& bake) {
+    return &bake.recorder;
+}
+#else
+// Unreachable: the command line refuses --gltf in this build.
+struct Bake {
+    explicit Bake(const std::string&) {}
+    struct {
+        void commit() {}
+    } output;
+};
+DrawRecorder* recorderOf(Bake&) {
+    return nullptr;
+}
+void bakeFrames(Bake&, const Camera&) {}
+void reportBake(const Bake&, int) {}
+#endif
+
 int run(const Options& options) {
     PluginLibrary plugin(options.pluginPath);
+    std::unique_ptr<Bake> gltf;
+    if (!options.gltfPath.empty() && !options.listControls) {
+        gltf = std::make_unique<Bake>(options.gltfPath);
+    }
+    DrawRecorder* recorder = gltf ? recorderOf(*gltf) : nullptr;
     std::unique_ptr<BoundaryTrace> trace;
     if (!options.tracePath.empty()) {
         trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
+    }
+    if (trace || gltf) {
         installBoundaryHooks(plugin.handle());
     }
     if (options.noRender) {
         callNothing();
-        HostSession session(trace->wrap(plugin.entry()));
+        HostSession session =
+            recordStart(recorder, [&] { return HostSession(trace->wrap(plugin.entry())); });
         applySettings(session, options.settings, "plugin-host");
-        playWithoutRendering(options, session);
+        playWithoutRendering(options, session, recorder);
         trace->finish();
+        if (gltf) {
+            bakeFrames(*gltf, Camera::framingScene(options.width, options.height));
+            gltf->output.commit();
+        }
         std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
                     options.frames, session.modelName().c_str(), options.tracePath.c_str());
+        if (gltf) {
+            reportBake(*gltf, options.frames);
+        }
         return 0;
     }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
-    HostSession session(trace ? trace->wrap(plugin.entry()) : plugin.entry());
+    HostSession session = recordStart(recorder, [&] {
+        return HostSession(trace ? trace->wrap(plugin.entry()) : plugin.entry());
+    });
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }
@@ -134,13 +207,22 @@ int run(const Options& options) {
         return 0;
     }
     OutputFiles files(options.outDir);
-    render(options, renderer, session, files);
+    render(options, renderer, session, files, recorder);
     if (trace) {
         trace->finish();
     }
+    if (gltf) {
+        bakeFrames(*gltf, renderer.camera());
+    }
     stopIfSignalled();
     files.commit();
+    if (gltf) {
+        gltf->output.commit();
+    }
     report(options, session, files);
+    if (gltf) {
+        reportBake(*gltf, options.frames);
+    }
     return 0;
 }
 

@@ -78,6 +78,11 @@ Camera Camera::framingScene(int width, int height, const Orbit& orbit) {
     camera.matrix = multiply(frustum(-halfWidth * toNear, halfWidth * toNear, -halfHeight * toNear,
                                      halfHeight * toNear, kNear, kFar),
                              view);
+    camera.view = view;
+    camera.yFovRadians = 2 * std::atan(halfHeight / kDistance);
+    camera.aspectRatio = halfWidth / halfHeight;
+    camera.zNear = kNear;
+    camera.zFar = kFar;
     return camera;
 }
 

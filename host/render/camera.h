@@ -19,6 +19,11 @@ struct Camera {
 
     std::array<double, 16> matrix{};  // projection x view, column-major as OpenGL takes it
 
+    // Its parts, for a program that places a camera of its own (the bake):
+    // eye from the plug-in's eye space, and a symmetric perspective.
+    std::array<double, 16> view{};
+    double yFovRadians = 0, aspectRatio = 1, zNear = 1, zFar = 100;
+
     // Frames the plug-in's default scene, the ball near the eye-space point
     // (2, 0.85, -20) and the block sliding in from x = -7 at the same depth,
     // in a picture of the given aspect, seen from orbit.

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "boundary_observer.h"
 #include "boundary_trace.h"
 
 RealCalls realCalls;
 
 namespace {
+
+BoundaryObserver* observer = nullptr;
 
 using T = BoundaryTrace;
 
@@ -126,6 +129,14 @@ TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_NOTHING_LIBRARY)
 
 }  // namespace
 
+BoundaryObserver* boundaryObserver() {
+    return observer;
+}
+
+void setBoundaryObserver(BoundaryObserver* newObserver) {
+    observer = newObserver;
+}
+
 void callNothing() {
 #define TRACED_CALL_NOTHING(name, parameters, arguments) realCalls.name = nothing_##name;
     TRACED_OPENGL_FUNCTIONS(TRACED_CALL_NOTHING)
@@ -143,14 +154,23 @@ namespace traced {
         before(#name TRACED_AFTER_NAME arguments);        \
         realCalls.name arguments;                         \
         after(#name TRACED_AFTER_NAME arguments);         \
+        if (observer != nullptr) {                        \
+            observer->name arguments;                     \
+        }                                                 \
     }
 // The drawing library's own OpenGL calls are not the plug-in's.
 #define TRACED_DEFINE_LIBRARY(name, parameters, arguments) \
     void name parameters {                                 \
         before(#name TRACED_AFTER_NAME arguments);         \
+        BoundaryObserver* const following = observer;      \
+        if (following != nullptr) {                        \
+            following->name arguments;                     \
+        }                                                  \
+        observer = nullptr;                                \
         T::enterLibrary();                                 \
         realCalls.name arguments;                          \
         T::leaveLibrary();                                 \
+        observer = following;                              \
     }
 TRACED_OPENGL_FUNCTIONS(TRACED_DEFINE_OPENGL)
 TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_DEFINE_LIBRARY)

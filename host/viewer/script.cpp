@@ -99,6 +99,9 @@ ScriptCommand parseLine(const std::string& text) {
     } else if (word == "record") {
         command.kind = Kind::Record;
         command.path = parsePath(word, rest, ".gif");
+    } else if (word == "export") {
+        command.kind = Kind::Export;
+        command.path = parsePath(word, rest, ".glb");
     } else if (word == "restart") {
         command = noArgument(Kind::Restart);
     } else if (word == "stop") {

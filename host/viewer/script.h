@@ -5,14 +5,25 @@
 
 // One command of a viewer script: one line of the file.
 struct ScriptCommand {
-    enum class Kind { Step, Set, View, Restart, Shot, WindowShot, Record, StopRecording, Quit };
+    enum class Kind {
+        Step,
+        Set,
+        View,
+        Restart,
+        Shot,
+        WindowShot,
+        Record,
+        StopRecording,
+        Export,
+        Quit
+    };
 
     Kind kind = Kind::Quit;
     int line = 0;                                      // in the file, from 1
     int frames = 0;                                    // Step
     std::string label;                                 // Set
     double value = 0;                                  // Set
-    std::string path;                                  // Shot, WindowShot, Record
+    std::string path;                                  // Shot, WindowShot, Record, Export
     double yawDegrees = 0, tiltDegrees = 0, zoom = 1;  // View
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "control_settings.h"
+#include "gltf_output.h"
 #include "png_writer.h"
 #include "stop_signals.h"
 
@@ -39,7 +40,7 @@ Viewer::Viewer(const ViewerOptions& options) : options_(options) {
                             static_cast<int>(kTimelineHeight) + kMinViewSide);
     view_ = std::make_unique<ViewRenderer>(options_.viewWidth, options_.viewHeight);
     // The context is current before the plug-in's first call, as in a real host.
-    plugin_->start();
+    recordStart(&played_, [this] { plugin_->start(); });
     applySettings(plugin_->session(), options_.settings, kProgram);
     stepInput_ = options_.step;
 }
@@ -56,7 +57,9 @@ int Viewer::run() {
 // --- frames ---------------------------------------------------------------
 
 void Viewer::drawFrame() {
-    view_->render(orbit_, [this] { plugin_->drawFrame(); });
+    view_->render(orbit_, [this] {
+        recordFrame(&played_, plugin_->timeline().time(), [this] { plugin_->drawFrame(); });
+    });
     viewChanged_ = false;
     if (recording_) {
         recording_->gif->addFrame(view_->picture());
@@ -70,7 +73,10 @@ void Viewer::stepFrame() {
 }
 
 void Viewer::restart() {
-    plugin_->restart();
+    // The frames played so far stay exportable if the fresh copy fails.
+    DrawRecorder fresh;
+    recordStart(&fresh, [this] { plugin_->restart(); });
+    played_ = std::move(fresh);
     drawFrame();
     status_ = "restarted with a fresh copy of the plug-in";
 }
@@ -128,6 +134,30 @@ void Viewer::stopRecording() {
         status_ = "recorded " + (written.empty() ? recording->path : written.front());
     } catch (const std::exception& error) {
         reportError(error);
+    }
+}
+
+void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
+    StagedFiles ownFiles;
+    StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : ownFiles;
+    try {
+        checkGlbName(path, "export");
+        const WrittenGlb written = writeGlb(
+            played_.recording(), Camera::framingScene(view_->width(), view_->height(), orbit_),
+            files.stage(path), path);
+        for (const std::string& note : written.notes) {
+            std::printf("%s: glTF: %s\n", kProgram, note.c_str());
+        }
+        if (scriptFiles == nullptr) {
+            files.commit();
+        }
+        status_ = "exported " + std::to_string(played_.recording().frames.size()) + " frames to " +
+                  path + (written.notes.empty() ? "" : " (" + written.notes.front() + ")");
+    } catch (const std::exception& error) {
+        if (scriptFiles != nullptr) {
+            throw;
+        }
+        status_ = std::string("error: ") + error.what();
     }
 }
 

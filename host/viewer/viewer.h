@@ -7,6 +7,7 @@
 
 #include "camera.h"
 #include "controls_panel.h"
+#include "draw_recorder.h"
 #include "gif_writer.h"
 #include "live_plugin.h"
 #include "script.h"
@@ -64,6 +65,9 @@ class Viewer {
     void savePicture();
     void startRecording(StagedFiles* scriptFiles, const std::string& path);
     void stopRecording();
+    // The frames played since the start or the last restart, as a .glb at
+    // path: a script's with its other files, an interactive one at once.
+    void exportGltf(StagedFiles* scriptFiles, const std::string& path);
 
     void runInteractively();
     // Checks the whole script against the plug-in and the disk before its
@@ -82,6 +86,7 @@ class Viewer {
     ControlsPanel panel_;
     Camera::Orbit orbit_;
     std::unique_ptr<Recording> recording_;
+    DrawRecorder played_;  // what the plug-in drew in every frame, for an export
 
     // What the interface asked for in its last frame.
     bool playing_ = false;

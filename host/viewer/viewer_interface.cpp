@@ -128,6 +128,10 @@ void Viewer::drawTimeline() {
         }
     }
     ImGui::SameLine();
+    if (ImGui::Button("export glTF")) {
+        exportGltf(nullptr, outputPath("played", "glb"));
+    }
+    ImGui::SameLine();
     ImGui::SetNextItemWidth(-1);
     ImGui::InputText("##directory", outputDirectory_, sizeof outputDirectory_);
     ImGui::TextUnformatted(status_.c_str());

@@ -67,7 +67,7 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
                                              "' (--list-controls shows the labels)");
                 }
             } else if (command.kind == Kind::Shot || command.kind == Kind::WindowShot ||
-                       command.kind == Kind::Record) {
+                       command.kind == Kind::Record || command.kind == Kind::Export) {
                 files.prepare(command.path);
             }
             if (command.kind == Kind::Record && recording) {
@@ -160,6 +160,9 @@ bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
         case Kind::StopRecording:
             recording_->gif->close();
             recording_.reset();
+            return false;
+        case Kind::Export:
+            exportGltf(&files, command.path);
             return false;
         case Kind::Quit:
             window_->requestClose();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "glb_file.h"
 #include "host_run.h"
 #include "image.h"
 
@@ -238,6 +239,28 @@ TEST_F(ViewerTest, RestartReplaysTheStoryFromAFreshCopyOfThePlugin) {
     }
 }
 
+// An export holds the frames played since the start or the last restart,
+// byte for byte the file plugin-host bakes of the same frames, and the
+// validator passes it.
+TEST_F(ViewerTest, ExportIsPluginHostsBakeOfTheFramesPlayed) {
+    const HostRun run =
+        playScript(dir_, "step 5\nexport " + dir_ / "six.glb" + "\nrestart\nstep 2\n" + "export " +
+                             dir_ / "three.glb" + "\nquit\n");
+    for (const char* name : {"six", "three"}) {
+        SCOPED_TRACE(name);
+        const std::string viewer = dir_ / (std::string(name) + ".glb");
+        const std::string host = dir_ / (std::string(name) + "-host.glb");
+        const HostRun baked = runHost({"--frames", name == std::string("six") ? "6" : "3", "--out",
+                                       dir_ / "out", "--gltf", host, kPlugin});
+        ASSERT_EQ(baked.exitCode, 0) << baked.err;
+        EXPECT_NE(run.out.find("wrote " + viewer), std::string::npos) << run.out;
+        EXPECT_GT(readFile(viewer).size(), 1000u);
+        EXPECT_EQ(readFile(viewer), readFile(host));
+        const Validation validation = validateGlb(viewer);
+        EXPECT_EQ(validation.exitCode, 0) << validation.report;
+    }
+}
+
 TEST_F(ViewerTest, RestartKeepsTheControlValues) {
     playScript(dir_, "step 3\nset zorbel 1\nrestart\nshot " + dir_ / "0.png\nstep 40\nshot " +
                          dir_ / "40.png\nquit\n");
@@ -415,6 +438,10 @@ std::vector<BadInput> badInputs() {
          {"--script", script, kPlugin},
          "view 10 20 0\n",
          "line 1: view: the zoom '0' is not above 0"},
+        {"ExportNotGlb",
+         {"--script", script, kPlugin},
+         "step 1\nexport {dir}/a.gltf\n",
+         "line 2: export: '{dir}/a.gltf' is not a file name ending in .glb"},
         {"QuitWithArgument",
          {"--script", script, kPlugin},
          "quit now\n",

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "camera.h"
+#include "draw_recording.h"
+#include "output_files.h"
+
+// Throws std::runtime_error with a one-line message naming what unless
+// path names a .glb file (not a directory).
+void checkGlbName(const std::string& path, const std::string& what);
+
+// What writeGlb wrote: its size in bytes, and what the user should know of
+// how it was made.
+struct WrittenGlb {
+    std::size_t bytes = 0;
+    std::vector<std::string> notes;
+};
+
+// Bakes recording, seen from the host's camera, into file (a temporary
+// name the caller renames; name is the one to show). Throws
+// std::runtime_error (one line) for what glTF cannot hold or a file that
+// cannot be written.
+WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::string& file,
+                    const std::string& name);
+
+// plugin-host's --gltf file, written the way the host writes every output:
+// under a temporary name in its folder, renamed once the run has gone
+// well, and removed if it has not.
+class GltfOutput {
+  public:
+    // Checks that path names a .glb file in a folder that exists and can be
+    // written; throws std::runtime_error with a one-line message if not.
+    explicit GltfOutput(const std::string& path);
+
+    const std::string& path() const { return path_; }
+
+    // Bakes the recording into the temporary file, as writeGlb.
+    WrittenGlb bake(DrawRecording& recording, const Camera& camera);
+
+    // Gives the baked file its name.
+    void commit() { files_.commit(); }
+
+  private:
+    std::string path_;
+    OutputFiles files_;
+    std::string staged_;
+};
