@@ -1,10 +1,9 @@
 #include "command_line.h"
 
-#include <charconv>
-#include <cmath>
 #include <stdexcept>
 
 #include "frame_renderer.h"
+#include "number_syntax.h"
 
 namespace {
 
@@ -12,38 +11,13 @@ namespace {
     badCommandLine(message);
 }
 
-// from_chars takes no leading '+', which people do write.
-const char* skipPlus(const std::string& text) {
-    return text.size() > 1 && text[0] == '+' ? text.data() + 1 : text.data();
-}
-
-bool parseWhole(const std::string& text, int minimum, int maximum, int& value) {
-    const char* end = text.data() + text.size();
-    auto [rest, error] = std::from_chars(skipPlus(text), end, value);
-    return error == std::errc() && rest == end && value >= minimum && value <= maximum;
-}
-
 }  // namespace
-
-double parseFiniteNumber(const std::string& text, const std::string& what) {
-    const char* end = text.data() + text.size();
-    double value = 0.0;
-    auto [rest, error] = std::from_chars(skipPlus(text), end, value);
-    if (text.empty() || rest != end ||
-        (error != std::errc() && error != std::errc::result_out_of_range)) {
-        bad(what + ": '" + text + "' is not a number");
-    }
-    if (error == std::errc::result_out_of_range || !std::isfinite(value)) {
-        bad(what + ": '" + text + "' is not a finite number");
-    }
-    return value;
-}
 
 void parseSize(const std::string& text, const std::string& what, int& width, int& height) {
     const auto x = text.find('x');
     if (x == std::string::npos ||
-        !parseWhole(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, width) ||
-        !parseWhole(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide, height)) {
+        !readWholeNumber(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, width) ||
+        !readWholeNumber(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide, height)) {
         bad(what + ": '" + text + "' is not WIDTHxHEIGHT with each side from " +
             std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
     }
@@ -133,10 +107,7 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             option.noValue();
             options.pngFrames = true;
         } else if (argument == "--frames") {
-            if (!parseWhole(option.value(), 1, Options::kMaxFrames, options.frames)) {
-                bad("--frames: '" + option.value() + "' is not a whole number from 1 to " +
-                    std::to_string(Options::kMaxFrames));
-            }
+            options.frames = parseWholeNumber(option.value(), "--frames", 1, Options::kMaxFrames);
         } else if (argument == "--step") {
             options.step = parseFiniteNumber(option.value(), "--step");
         } else if (argument == "--start") {
@@ -200,5 +171,6 @@ options:
                       write no pictures, only the trace
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
-)";
+
+)" + numberSyntaxHelp();
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "number_syntax.h"
+
 // What the user asked of plugin-host.
 struct Options {
     static constexpr int kMaxFrames = 100000;
@@ -35,9 +37,6 @@ Options parseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text.
 std::string usage();
-
-// A finite number in the whole of text, or std::runtime_error naming what.
-double parseFiniteNumber(const std::string& text, const std::string& what);
 
 // WIDTHxHEIGHT, each side from Options::kMinSide to FrameRenderer::kMaxSide,
 // or std::runtime_error naming what.

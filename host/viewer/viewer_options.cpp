@@ -59,5 +59,6 @@ options:
 keys: Space play or pause, Right arrow one step, R restart, Esc quit.
 mouse on the view: drag to orbit, wheel to zoom.
 Needs an X display (DISPLAY), e.g. under xvfb-run.
-)";
+
+)" + numberSyntaxHelp();
 }
