@@ -1,14 +1,46 @@
 #include "command_line.h"
 
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "frame_renderer.h"
 #include "number_syntax.h"
+#include "timeline.h"
 
 namespace {
 
 [[noreturn]] void bad(const std::string& message) {
     badCommandLine(message);
+}
+
+// The shortest text that reads back as value.
+std::string format(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// Every frame's time finite and later than the one before (or earlier, for a
+// negative step), counted as the timeline counts it.
+void checkClock(const Options& options) {
+    const char* option = options.stepGiven ? "--step" : "--start";
+    const auto value = [&] { return format(options.stepGiven ? options.step : options.start); };
+    Timeline timeline(options.start, options.step);
+    for (double previous = timeline.time(); timeline.frame() + 1 < options.frames;) {
+        timeline.advance();
+        const double time = timeline.time();
+        if (!std::isfinite(time)) {
+            bad(std::string(option) + ": '" + value() + "' would give the clock a time that is " +
+                "not finite at frame " + std::to_string(timeline.frame()));
+        }
+        if (time == previous) {
+            bad(std::string(option) + ": '" + value() + "' would stop the clock at frame " +
+                std::to_string(timeline.frame()) + ", where t + step == t (t = " +
+                format(previous) + ", step " + format(options.step) + ")");
+        }
+        previous = time;
+    }
 }
 
 }  // namespace
@@ -108,10 +140,13 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             options.pngFrames = true;
         } else if (argument == "--frames") {
             options.frames = parseWholeNumber(option.value(), "--frames", 1, Options::kMaxFrames);
+            options.framesGiven = true;
         } else if (argument == "--step") {
             options.step = parseFiniteNumber(option.value(), "--step");
+            options.stepGiven = true;
         } else if (argument == "--start") {
             options.start = parseFiniteNumber(option.value(), "--start");
+            options.startGiven = true;
         } else if (argument == "--size") {
             parseSize(option.value(), "--size", options.width, options.height);
         } else if (argument == "--out") {
@@ -141,6 +176,21 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
     if (options.noRender && options.replayPath.empty()) {
         bad("--no-render needs --replay: without OpenGL the plug-in's inputs must come from a "
             "trace");
+    }
+    if (!options.replayPath.empty()) {
+        // What the replayed trace fixes; taking it silently would report a
+        // run that did not happen.
+        const char* fixed = !options.settings.empty() ? "--set"
+                            : options.stepGiven       ? "--step"
+                            : options.startGiven      ? "--start"
+                                                      : nullptr;
+        if (fixed != nullptr) {
+            bad(std::string(fixed) +
+                " cannot go with --replay: the plug-in's clock and control "
+                "values come from the replayed trace");
+        }
+    } else {
+        checkClock(options);
     }
     return options;
 }

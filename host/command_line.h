@@ -29,6 +29,8 @@ struct Options {
     bool noRender = false;   // with a replay: no OpenGL, no pictures, only the trace
     bool listControls = false;
     bool help = false;
+    // Which of these the user gave: a replay takes them from its trace.
+    bool framesGiven = false, stepGiven = false, startGiven = false;
 };
 
 // Parses the arguments after the program name. Throws std::runtime_error with

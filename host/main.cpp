@@ -5,9 +5,13 @@
 #include <float.h>
 #endif
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <memory>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +32,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string format(const char* pattern, double value) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, value);
@@ -40,18 +46,101 @@ std::string frameFileName(int frame) {
     return name;
 }
 
+std::string frameCount(int frames) {
+    return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+}
+
+// The number of a frame file's name as frameFileName writes it, or -1.
+long frameFileNumber(const std::string& name) {
+    constexpr std::size_t kPrefix = 6, kSuffix = 4;  // "frame-", ".png"
+    if (name.size() < kPrefix + 4 + kSuffix || name.compare(0, kPrefix, "frame-") != 0 ||
+        name.compare(name.size() - kSuffix, kSuffix, ".png") != 0) {
+        return -1;
+    }
+    const std::string digits = name.substr(kPrefix, name.size() - kPrefix - kSuffix);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    // More digits than a long holds is a frame beyond any run.
+    return digits.size() > 9 ? Options::kMaxFrames : std::stol(digits);
+}
+
+// Frames of an earlier, longer run would lie beside this run's as if they
+// were its own. Removing them would lose a user's files, so the run is
+// refused and the user chooses.
+void refuseStaleFrames(const Options& options) {
+    std::error_code error;
+    std::string first;
+    long firstNumber = 0;
+    int stale = 0;
+    for (fs::directory_iterator it(options.outDir, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const long number = frameFileNumber(name);
+        if (number >= options.frames) {
+            if (stale++ == 0 || number < firstNumber) {
+                first = name;
+                firstNumber = number;
+            }
+        }
+    }
+    if (stale > 0) {
+        throw std::runtime_error(
+            "--png-frames: '" + (fs::path(options.outDir) / first).string() + "'" +
+            (stale > 1 ? " and " + std::to_string(stale - 1) + " more" : "") +
+            " of an earlier run lie beyond this run's " + frameCount(options.frames) +
+            " and would pass for its own; remove them or choose another --out");
+    }
+}
+
+// What can be known of the files before the plug-in is loaded.
+void checkFiles(const Options& options) {
+    std::error_code error;
+    if (!options.tracePath.empty()) {
+        if (fs::is_directory(options.tracePath, error)) {
+            throw std::runtime_error("cannot write trace file '" + options.tracePath +
+                                     "': " + std::strerror(EISDIR));
+        }
+        // Also through a link: the same file, not the same name.
+        if (!options.replayPath.empty() &&
+            fs::equivalent(options.tracePath, options.replayPath, error)) {
+            throw std::runtime_error("--trace and --replay name the same file '" +
+                                     options.replayPath +
+                                     "': the trace written would replace the one replayed");
+        }
+    }
+    if (options.pngFrames) {
+        refuseStaleFrames(options);
+    }
+}
+
+// The clock the plug-in read in the frames played: with a replay that is
+// the replayed trace's, not the host's.
+struct ClockSeen {
+    double first = 0, last = 0;
+
+    void frame(int number, double hostTime, const BoundaryTrace& trace) {
+        const double seen = std::isnan(trace.frameClock()) ? hostTime : trace.frameClock();
+        if (number == 0) {
+            first = seen;
+        }
+        last = seen;
+    }
+};
+
 // Plays every frame into the staged files: the GIF and any frame PNGs as they
 // come, the contact sheet once its frames are all in.
-void render(const Options& options, FrameRenderer& renderer, HostSession& session,
-            OutputFiles& files) {
+ClockSeen render(const Options& options, FrameRenderer& renderer, HostSession& session,
+                 const BoundaryTrace& trace, OutputFiles& files) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
     const std::vector<int> sheetFrames = ContactSheet::chooseFrames(options.frames);
     std::size_t nextSheetFrame = 0;
     ContactSheet sheet;
+    ClockSeen clock;
     // On a terminal the progress line counts up in place; elsewhere one line.
     const bool terminal = isatty(STDERR_FILENO) != 0;
     if (!terminal) {
-        std::fprintf(stderr, "plugin-host: rendering %d frames\n", options.frames);
+        std::fprintf(stderr, "plugin-host: rendering %s\n", frameCount(options.frames).c_str());
     }
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
@@ -59,12 +148,14 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
         const int frame = timeline.frame();
         const double time = timeline.time();
         const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
+        clock.frame(frame, time, trace);
         gif.addFrame(picture);
         if (options.pngFrames) {
             writePng(files.stage(frameFileName(frame)), picture);
         }
         if (nextSheetFrame < sheetFrames.size() && sheetFrames[nextSheetFrame] == frame) {
-            sheet.add(picture, "frame " + std::to_string(frame) + "  t=" + format("%g", time));
+            sheet.add(picture,
+                      "frame " + std::to_string(frame) + "  t=" + format("%g", clock.last));
             ++nextSheetFrame;
         }
         if (terminal) {
@@ -77,13 +168,14 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
     }
     gif.close();
     writePng(files.stage("contact-sheet.png"), sheet.compose());
+    return clock;
 }
 
-void report(const Options& options, const HostSession& session, const OutputFiles& files) {
-    const double lastTime = options.start + (options.frames - 1) * options.step;
-    std::printf("plugin-host: played %d frames of model '%s' (t = %g to %g); files in %s/:\n",
-                options.frames, session.modelName().c_str(), options.start, lastTime,
-                files.directory().c_str());
+void report(const Options& options, const HostSession& session, const OutputFiles& files,
+            const ClockSeen& clock) {
+    std::printf("plugin-host: played %s of model '%s' (t = %g to %g); files in %s/:\n",
+                frameCount(options.frames).c_str(), session.modelName().c_str(), clock.first,
+                clock.last, files.directory().c_str());
     std::printf("  %s/animation.gif\n  %s/contact-sheet.png\n", files.directory().c_str(),
                 files.directory().c_str());
     if (options.pngFrames) {
@@ -94,53 +186,96 @@ void report(const Options& options, const HostSession& session, const OutputFile
 
 // The frames with every input of the plug-in from the replayed trace and
 // its calls going nowhere: all it does is in the trace.
-void playWithoutRendering(const Options& options, HostSession& session) {
+ClockSeen playWithoutRendering(const Options& options, HostSession& session,
+                               const BoundaryTrace& trace) {
+    ClockSeen clock;
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
         session.drawFrame(timeline.time(), timeline.frame());
+        clock.frame(timeline.frame(), timeline.time(), trace);
+    }
+    return clock;
+}
+
+// A replay plays the replayed trace's frames, or fewer.
+void takeReplayedFrames(Options& options, const BoundaryTrace& trace) {
+    const int traced = trace.replayFrames();
+    if (!options.framesGiven) {
+        options.frames = traced;
+    } else if (options.frames > traced) {
+        badCommandLine("--frames: " + std::to_string(options.frames) + " is beyond the " +
+                       frameCount(traced) + " of the replay trace '" + options.replayPath + "'");
+    }
+    if (options.frames < 1 && !options.listControls) {
+        throw std::runtime_error("replay trace '" + options.replayPath +
+                                 "' holds no frame to play");
     }
 }
 
-int run(const Options& options) {
+int run(Options options) {
+    checkFiles(options);
     PluginLibrary plugin(options.pluginPath);
-    std::unique_ptr<BoundaryTrace> trace;
-    if (!options.tracePath.empty()) {
-        trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
-        installBoundaryHooks(plugin.handle());
+    // In every run: its hooks watch what the plug-in draws even when no
+    // trace is written.
+    BoundaryTrace trace("plugin-host");
+    if (!options.replayPath.empty()) {
+        trace.replayFrom(options.replayPath);
+        takeReplayedFrames(options, trace);
     }
+    const bool replayedAll = options.frames >= trace.replayFrames();
+    std::optional<StagedFile> traceFile;
+    if (!options.tracePath.empty()) {
+        traceFile.emplace(options.tracePath);
+        trace.recordInto(traceFile->temporary(), options.tracePath);
+    }
+    installBoundaryHooks(plugin.handle());
     if (options.noRender) {
         callNothing();
-        HostSession session(trace->wrap(plugin.entry()));
-        applySettings(session, options.settings, "plugin-host");
-        playWithoutRendering(options, session);
-        trace->finish();
-        std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
-                    options.frames, session.modelName().c_str(), options.tracePath.c_str());
+        HostSession session(trace.wrap(plugin.entry()));
+        const ClockSeen clock = playWithoutRendering(options, session, trace);
+        trace.finish(replayedAll);
+        stopIfSignalled();
+        traceFile->commit();
+        std::printf(
+            "plugin-host: replayed %s of model '%s' without OpenGL (t = %g to %g); trace in %s\n",
+            frameCount(options.frames).c_str(), session.modelName().c_str(), clock.first,
+            clock.last, options.tracePath.c_str());
         return 0;
     }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
-    HostSession session(trace ? trace->wrap(plugin.entry()) : plugin.entry());
+    HostSession session(trace.wrap(plugin.entry()));
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }
     applySettings(session, options.settings, "plugin-host");
     if (options.listControls) {
         printControls(session.modelName(), session.controls());
-        if (trace) {
-            trace->finish();
+        if (traceFile) {
+            trace.finish(false);
+            traceFile->commit();
         }
         return 0;
     }
     OutputFiles files(options.outDir);
-    render(options, renderer, session, files);
-    if (trace) {
-        trace->finish();
+    ClockSeen clock;
+    try {
+        clock = render(options, renderer, session, trace, files);
+    } catch (const StopRequested&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(files.withRealNames(error.what()));
+    }
+    if (traceFile) {
+        trace.finish(replayedAll);
     }
     stopIfSignalled();
     files.commit();
-    report(options, session, files);
+    if (traceFile) {
+        traceFile->commit();
+    }
+    report(options, session, files, clock);
     return 0;
 }
 

@@ -62,11 +62,24 @@ void record(const GLdouble* v) {
 }
 
 template <typename... Arguments>
-void before(const char* name, Arguments... arguments) {
+void recordCall(const char* name, Arguments... arguments) {
     if (T::recording()) {
         T::begin(name);
         (record(arguments), ...);
         T::end();
+    }
+}
+template <typename... Arguments>
+void before(const char* name, Arguments... arguments) {
+    recordCall(name, arguments...);
+}
+
+// glVertex3d, the one OpenGL call of three doubles: the divergence watch
+// sees its vertex whether or not a trace is written.
+void before(const char* name, GLdouble x, GLdouble y, GLdouble z) {
+    if (T::watching()) {
+        T::vertex(x, y, z);
+        recordCall(name, x, y, z);
     }
 }
 template <typename... Arguments>
@@ -126,6 +139,10 @@ TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_NOTHING_LIBRARY)
 
 }  // namespace
 
+int readBackValueCount(unsigned name) {
+    return floatValueCount(name);
+}
+
 void callNothing() {
 #define TRACED_CALL_NOTHING(name, parameters, arguments) realCalls.name = nothing_##name;
     TRACED_OPENGL_FUNCTIONS(TRACED_CALL_NOTHING)
@@ -147,7 +164,7 @@ namespace traced {
 // The drawing library's own OpenGL calls are not the plug-in's.
 #define TRACED_DEFINE_LIBRARY(name, parameters, arguments) \
     void name parameters {                                 \
-        before(#name TRACED_AFTER_NAME arguments);         \
+        recordCall(#name TRACED_AFTER_NAME arguments);     \
         T::enterLibrary();                                 \
         realCalls.name arguments;                          \
         T::leaveLibrary();                                 \
