@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,3 +61,7 @@ class OutputFiles {
     std::deque<StagedFile> staged_;                // stays put as it grows
     bool committed_ = false;
 };
+
+// "cannot write KIND file 'PATH': REASON", the reason the system's for the
+// last call that failed (errno), for the writers' errors.
+std::runtime_error writeError(const std::string& kind, const std::string& path);

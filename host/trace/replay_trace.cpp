@@ -58,7 +58,7 @@ ReplayTrace::ReplayTrace(const std::string& path) : path_(path), buffer_(kMaxLin
             continue;
         }
         if (closed) {
-            fail("follows the closing '" + std::string(kClosing) + "' line");
+            fail(" comes after the closing '" + std::string(kClosing) + "' line");
         }
         switch (parse(input)) {
             case Line::input:
@@ -118,7 +118,7 @@ bool ReplayTrace::readLine() {
     if (endedWithNewline_) {
         buffer_[--length_] = '\0';
     } else if (length_ > kMaxLineBytes) {
-        fail("is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        fail(" is longer than " + std::to_string(kMaxLineBytes) + " bytes");
     }
     return true;
 }
@@ -138,16 +138,16 @@ ReplayTrace::Line ReplayTrace::parse(Input& input) const {
     for (const std::string& word : traceWords(mark + sizeof kInputMark - 1)) {
         double value = 0;
         if (!parseHexFloat(word, value)) {
-            fail("'" + word + "' is not a number");
+            fail(": '" + word + "' is not a number");
         }
         input.values.push_back(value);
     }
     const std::size_t expected = valueCount(input.request);
     if (expected == 0) {
-        fail("'" + input.request + "' is not an input the host answers");
+        fail(": '" + input.request + "' is not an input the host answers");
     }
     if (input.values.size() != expected) {
-        fail("'" + input.request + "' has " + std::to_string(input.values.size()) + " value" +
+        fail(": '" + input.request + "' has " + std::to_string(input.values.size()) + " value" +
              (input.values.size() == 1 ? "" : "s") + ", it takes " + std::to_string(expected));
     }
     return Line::input;
@@ -155,5 +155,5 @@ ReplayTrace::Line ReplayTrace::parse(Input& input) const {
 
 void ReplayTrace::fail(const std::string& what) const {
     throw std::runtime_error("replay trace '" + path_ + "' line " + std::to_string(lineNumber_) +
-                             " " + what);
+                             what);
 }

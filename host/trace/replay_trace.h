@@ -43,6 +43,7 @@ class ReplayTrace {
     // for a line that is too long.
     bool readLine();
     Line parse(Input& input) const;
+    // what follows "replay trace 'PATH' line N".
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string path_;
