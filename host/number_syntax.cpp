@@ -75,6 +75,5 @@ std::string numberSyntaxHelp() {
            "limits: frames and script steps 1 to " +
            std::to_string(Options::kMaxFrames) + "; picture sides " +
            std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide) +
-           " pixels;\n"
-           "the clock (start + frames x step) finite and moving on every frame.\n";
+           " pixels.\n";
 }
