@@ -1,6 +1,7 @@
 #include "replay_trace.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>

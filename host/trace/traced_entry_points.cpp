@@ -67,9 +67,13 @@ struct TracedEntryPoints {
 
     static double getControlValue(int modelId, int controlId) {
         double value = hostGetControlValue(modelId, controlId);
-        BoundaryTrace::input(
-            "getControlValue " + std::to_string(modelId) + " " + std::to_string(controlId), &value,
-            1);
+        // The request's text is made only where it is written or replayed:
+        // a run without a trace allocates nothing per frame here.
+        if (BoundaryTrace::writing()) {
+            BoundaryTrace::input(
+                "getControlValue " + std::to_string(modelId) + " " + std::to_string(controlId),
+                &value, 1);
+        }
         return value;
     }
 
