@@ -80,7 +80,7 @@ ReplayTrace::ReplayTrace(const std::string& path) : path_(path), buffer_(kMaxLin
     if (lineNumber_ == 0) {
         throw std::runtime_error("replay trace '" + path + "' is empty");
     }
-    if (!closed || !endedWithNewline_) {
+    if (!closed) {
         throw std::runtime_error("replay trace '" + path + "' is truncated: it ends at line " +
                                  std::to_string(lineNumber_) + " without its closing '" + kClosing +
                                  "' line");
@@ -115,11 +115,15 @@ bool ReplayTrace::readLine() {
     }
     ++lineNumber_;
     length_ = std::strlen(buffer_.data());
-    endedWithNewline_ = length_ > 0 && buffer_[length_ - 1] == '\n';
-    if (endedWithNewline_) {
+    if (length_ > 0 && buffer_[length_ - 1] == '\n') {
         buffer_[--length_] = '\0';
     } else if (length_ > kMaxLineBytes) {
         fail(" is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    } else {
+        // The host ends every line, the closing one too: this one was cut.
+        throw std::runtime_error("replay trace '" + path_ + "' is truncated: line " +
+                                 std::to_string(lineNumber_) +
+                                 " is cut short and the closing 'end' line is missing");
     }
     return true;
 }

@@ -40,7 +40,7 @@ class ReplayTrace {
   private:
     enum class Line { input, other, end };
     // The next line into buffer_ or false at the end of the file; throws
-    // for a line that is too long.
+    // for a line that is too long or cut short.
     bool readLine();
     Line parse(Input& input) const;
     // what follows "replay trace 'PATH' line N".
@@ -51,7 +51,6 @@ class ReplayTrace {
     std::vector<char> buffer_;
     std::size_t length_ = 0;
     long lineNumber_ = 0;
-    bool endedWithNewline_ = true;
     int frames_ = 0;
     long inputs_ = 0;
 };

@@ -74,9 +74,12 @@ std::vector<HostileCase> hostileCases() {
         {"ReplayWrongValueCount",
          {"--replay", "{dir}/count.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
          "replay trace '{dir}/count.trace' line 30: 'getTime' has 2 values, it takes 1"},
-        {"ReplayCut",
+        {"ReplayWithoutItsEnd",
          {"--replay", "{dir}/cut.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
          "replay trace '{dir}/cut.trace' is truncated: it ends at line"},
+        {"ReplayCutMidLine",
+         {"--replay", "{dir}/half.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
+         "replay trace '{dir}/half.trace' is truncated: line 30 is cut short"},
         {"ReplayLineTooLong",
          {"--replay", "{dir}/long.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
          "replay trace '{dir}/long.trace' line 2 is longer than 65536 bytes"},
@@ -187,10 +190,11 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         writeText(dir_ / "run.trace", trace);
         fs::create_symlink("run.trace", dir_ / "link.trace");
         writeText(dir_ / "cut.trace", trace.substr(0, trace.size() - 4));  // no "end\n"
+        const auto firstClock = trace.find("\ngetTime -> 0x0p+0\n");
+        ASSERT_NE(firstClock, std::string::npos);
+        writeText(dir_ / "half.trace", trace.substr(0, firstClock + 14));  // "getTime -> 0"
         std::string count = trace;
-        const auto clock = count.find("\ngetTime -> 0x0p+0\n");
-        ASSERT_NE(clock, std::string::npos);
-        count.insert(clock + 18, " 0x1p+0");
+        count.insert(firstClock + 18, " 0x1p+0");
         writeText(dir_ / "count.trace", count);
         writeText(dir_ / "long.trace", "boundary-trace 1\n" + std::string(70000, 'a') + "\nend\n");
         fs::create_directory(dir_ / "sub");

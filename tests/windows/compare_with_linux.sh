@@ -68,7 +68,7 @@ for story in default stylised; do
     echo "x86 has no OpenGL under Wine without the 32-bit Mesa (scripts/setup installs it)"
     failed=$((failed + 1))
   fi
-  # The replayed trace holds the story's control values: no --set with it.
+  # The replayed trace holds the control values of the story: no --set with it.
   if run "$work/win32-replay-$story.log" "$WINE32" "$win32/plugin-host.exe" "$win32/zorbel.dll" \
        --no-render --replay "$work/linux-$story.trace" \
        --trace "$work/win32-replay-$story.trace"; then
