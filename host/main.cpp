@@ -198,7 +198,7 @@ ClockSeen playWithoutRendering(const Options& options, HostSession& session,
     return clock;
 }
 
-// A replay plays the replayed trace's frames, or fewer.
+// A replay plays the replayed trace's frames, or fewer, at its clock.
 void takeReplayedFrames(Options& options, const BoundaryTrace& trace) {
     const int traced = trace.replayFrames();
     if (!options.framesGiven) {
@@ -206,6 +206,10 @@ void takeReplayedFrames(Options& options, const BoundaryTrace& trace) {
     } else if (options.frames > traced) {
         badCommandLine("--frames: " + std::to_string(options.frames) + " is beyond the " +
                        frameCount(traced) + " of the replay trace '" + options.replayPath + "'");
+    }
+    // The GIF shows the frames at the pace of the clock the plug-in read.
+    if (std::isfinite(trace.replayStep())) {
+        options.step = trace.replayStep();
     }
     if (options.frames < 1 && !options.listControls) {
         throw std::runtime_error("replay trace '" + options.replayPath +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ class BoundaryTrace {
     void replayFrom(const std::string& path);
     // The frames of the replayed trace (0 without one).
     int replayFrames() const { return replay_ ? replay_->frames() : 0; }
+    // Its clock's step between its first two frames, or nan.
+    double replayStep() const { return replay_ ? replay_->firstStep() : std::nan(""); }
 
     // Records into the file at path, which the user knows as shownPath;
     // throws std::runtime_error (naming shownPath and the reason) if it

@@ -1,6 +1,7 @@
 #include "replay_trace.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +65,7 @@ ReplayTrace::ReplayTrace(const std::string& path) : path_(path), buffer_(kMaxLin
         switch (parse(input)) {
             case Line::input:
                 ++inputs_;
+                noteClock(input);
                 break;
             case Line::end:
                 closed = true;
@@ -92,6 +94,14 @@ ReplayTrace::ReplayTrace(const std::string& path) : path_(path), buffer_(kMaxLin
 ReplayTrace::~ReplayTrace() {
     if (file_ != nullptr) {
         std::fclose(file_);
+    }
+}
+
+void ReplayTrace::noteClock(const Input& input) {
+    // The first clock read of frames 0 and 1, inside their redraw_driver calls.
+    if (input.request == "getTime" && (frames_ == 1 || frames_ == 2) &&
+        std::isnan(frameClocks_[frames_ - 1])) {
+        frameClocks_[frames_ - 1] = input.values[0];
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class ReplayTrace {
     // The frames (redraw_driver calls) and the inputs the trace holds.
     int frames() const { return frames_; }
     long inputs() const { return inputs_; }
+    // The clock's step from frame 0 to frame 1 as the plug-in read it, or nan.
+    double firstStep() const { return frameClocks_[1] - frameClocks_[0]; }
 
     // The next input into input; false after the last one.
     bool next(Input& input);
@@ -43,6 +46,7 @@ class ReplayTrace {
     // for a line that is too long or cut short.
     bool readLine();
     Line parse(Input& input) const;
+    void noteClock(const Input& input);
     // what follows "replay trace 'PATH' line N".
     [[noreturn]] void fail(const std::string& what) const;
 
@@ -53,4 +57,5 @@ class ReplayTrace {
     long lineNumber_ = 0;
     int frames_ = 0;
     long inputs_ = 0;
+    double frameClocks_[2] = {std::nan(""), std::nan("")};
 };
