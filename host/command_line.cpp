@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "frame_renderer.h"
+#include "number_syntax.h"
+#include "timeline.h"
 #include "zorbel_version.h"
 
 namespace {
@@ -13,38 +15,42 @@ namespace {
     badCommandLine(message);
 }
 
-// from_chars takes no leading '+', which people do write.
-const char* skipPlus(const std::string& text) {
-    return text.size() > 1 && text[0] == '+' ? text.data() + 1 : text.data();
+// The shortest text that reads back as value.
+std::string format(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
-bool parseWhole(const std::string& text, int minimum, int maximum, int& value) {
-    const char* end = text.data() + text.size();
-    auto [rest, error] = std::from_chars(skipPlus(text), end, value);
-    return error == std::errc() && rest == end && value >= minimum && value <= maximum;
+// Every frame's time finite and later than the one before (or earlier, for a
+// negative step), counted as the timeline counts it.
+void checkClock(const Options& options) {
+    const char* option = options.stepGiven ? "--step" : "--start";
+    const auto value = [&] { return format(options.stepGiven ? options.step : options.start); };
+    Timeline timeline(options.start, options.step);
+    for (double previous = timeline.time(); timeline.frame() + 1 < options.frames;) {
+        timeline.advance();
+        const double time = timeline.time();
+        if (!std::isfinite(time)) {
+            bad(std::string(option) + ": '" + value() + "' would give the clock a time that is " +
+                "not finite at frame " + std::to_string(timeline.frame()));
+        }
+        if (time == previous) {
+            bad(std::string(option) + ": '" + value() + "' would stop the clock at frame " +
+                std::to_string(timeline.frame()) + ", where t + step == t (t = " +
+                format(previous) + ", step " + format(options.step) + ")");
+        }
+        previous = time;
+    }
 }
 
 }  // namespace
 
-double parseFiniteNumber(const std::string& text, const std::string& what) {
-    const char* end = text.data() + text.size();
-    double value = 0.0;
-    auto [rest, error] = std::from_chars(skipPlus(text), end, value);
-    if (text.empty() || rest != end ||
-        (error != std::errc() && error != std::errc::result_out_of_range)) {
-        bad(what + ": '" + text + "' is not a number");
-    }
-    if (error == std::errc::result_out_of_range || !std::isfinite(value)) {
-        bad(what + ": '" + text + "' is not a finite number");
-    }
-    return value;
-}
-
 void parseSize(const std::string& text, const std::string& what, int& width, int& height) {
     const auto x = text.find('x');
     if (x == std::string::npos ||
-        !parseWhole(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, width) ||
-        !parseWhole(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide, height)) {
+        !readWholeNumber(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, width) ||
+        !readWholeNumber(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide, height)) {
         bad(what + ": '" + text + "' is not WIDTHxHEIGHT with each side from " +
             std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
     }
@@ -137,14 +143,14 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             option.noValue();
             options.pngFrames = true;
         } else if (argument == "--frames") {
-            if (!parseWhole(option.value(), 1, Options::kMaxFrames, options.frames)) {
-                bad("--frames: '" + option.value() + "' is not a whole number from 1 to " +
-                    std::to_string(Options::kMaxFrames));
-            }
+            options.frames = parseWholeNumber(option.value(), "--frames", 1, Options::kMaxFrames);
+            options.framesGiven = true;
         } else if (argument == "--step") {
             options.step = parseFiniteNumber(option.value(), "--step");
+            options.stepGiven = true;
         } else if (argument == "--start") {
             options.start = parseFiniteNumber(option.value(), "--start");
+            options.startGiven = true;
         } else if (argument == "--size") {
             parseSize(option.value(), "--size", options.width, options.height);
         } else if (argument == "--out") {
@@ -183,6 +189,21 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         bad("--no-render needs --replay: without OpenGL the plug-in's inputs must come from a "
             "trace");
     }
+    if (!options.replayPath.empty()) {
+        // What the replayed trace fixes; taking it silently would report a
+        // run that did not happen.
+        const char* fixed = !options.settings.empty() ? "--set"
+                            : options.stepGiven       ? "--step"
+                            : options.startGiven      ? "--start"
+                                                      : nullptr;
+        if (fixed != nullptr) {
+            bad(std::string(fixed) +
+                " cannot go with --replay: the plug-in's clock and control "
+                "values come from the replayed trace");
+        }
+    } else {
+        checkClock(options);
+    }
     return options;
 }
 
@@ -199,7 +220,10 @@ options:
   --start T           host time of the first frame (default 0)
   --size WxH          picture size in pixels (default 640x480)
   --out DIR           output directory, created if missing (default out)
-  --png-frames        also write every frame as its own PNG
+  --png-frames        also write every frame as its own PNG; refused if DIR
+                      holds frame files beyond this run's count, which would
+                      pass for this run's (plugin-host deletes no file it
+                      did not write: remove them, or choose another DIR)
   --set LABEL=VALUE   set the control registered as LABEL from the first
                       frame on; repeatable, e.g. --set "back time=2"
   --trace FILE        record everything the plug-in does through its
@@ -207,7 +231,9 @@ options:
                       drawing-library calls, numbers exact) in FILE
   --replay FILE       with --trace: answer the plug-in's inputs (clock,
                       control values, matrices read back) from the trace
-                      FILE of another run instead of the host and OpenGL
+                      FILE of another run instead of the host and OpenGL;
+                      plays the trace's frames (--frames: at most those);
+                      --set, --step and --start are refused with it
   --no-render         with --replay: play the frames without OpenGL and
                       write no pictures, only the trace
   --gltf FILE.glb     also bake the played frames into one binary glTF 2.0
@@ -215,7 +241,18 @@ options:
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
   --version           print the version and exit
-)";
+
+Everything is checked before a file is touched, and every file (the trace
+too) is written under a temporary name beside its real one and renamed only
+when the run ends well: a failed run, or one stopped by SIGINT, SIGTERM or
+SIGHUP (at the next frame, exit code 128 + the signal's number), leaves
+every file as it was. A warning says at which frame the plug-in first draws
+a vertex beyond 80 units of the scene's centre (out of every view) or one
+that is not a finite number: the model's explicit Euler step has diverged.
+
+)" + numberSyntaxHelp() +
+           "the clock: --start and --step such that every frame's time is finite and\n"
+           "not the one before (t + step == t is refused).\n";
 }
 
 std::string versionText(const std::string& program) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "number_syntax.h"
+
 // What the user asked of plugin-host.
 struct Options {
     static constexpr int kMaxFrames = 100000;
@@ -29,6 +31,8 @@ struct Options {
     bool listControls = false;
     bool help = false;
     bool version = false;
+    // Which of these the user gave: a replay takes them from its trace.
+    bool framesGiven = false, stepGiven = false, startGiven = false;
 };
 
 // Parses the arguments after the program name. Throws std::runtime_error with
@@ -41,9 +45,6 @@ std::string usage();
 // The --version text of the program named: the version, the commit built from
 // (when built from a repository) and the copyright.
 std::string versionText(const std::string& program);
-
-// A finite number in the whole of text, or std::runtime_error naming what.
-double parseFiniteNumber(const std::string& text, const std::string& what);
 
 // WIDTHxHEIGHT, each side from Options::kMinSide to FrameRenderer::kMaxSide,
 // or std::runtime_error naming what.

@@ -5,13 +5,16 @@
 #include <float.h>
 #endif
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bake_option.h"
 #include "boundary_trace.h"
 #include "command_line.h"
 #include "contact_sheet.h"
@@ -22,23 +25,10 @@
 #include "output_files.h"
 #include "plugin_library.h"
 #include "png_writer.h"
+#include "run_files.h"
 #include "stop_signals.h"
 #include "timeline.h"
 #include "traced_calls.h"
-#if defined(ZORBEL_BAKE)
-#include "draw_recorder.h"
-#include "gltf_output.h"
-#else
-class DrawRecorder;
-template <typename Draw>
-void recordFrame(DrawRecorder*, double, Draw&& draw) {
-    draw();
-}
-template <typename Start>
-auto recordStart(DrawRecorder*, Start&& start) {
-    return start();
-}
-#endif
 
 namespace {
 
@@ -48,24 +38,33 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
-std::string frameFileName(int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%04d.png", frame);
-    return name;
-}
+// The clock the plug-in read in the frames played: with a replay that is
+// the replayed trace's, not the host's.
+struct ClockSeen {
+    double first = 0, last = 0;
+
+    void frame(int number, double hostTime, const BoundaryTrace& trace) {
+        const double seen = std::isnan(trace.frameClock()) ? hostTime : trace.frameClock();
+        if (number == 0) {
+            first = seen;
+        }
+        last = seen;
+    }
+};
 
 // Plays every frame into the staged files: the GIF and any frame PNGs as they
 // come, the contact sheet once its frames are all in.
-void render(const Options& options, FrameRenderer& renderer, HostSession& session,
-            OutputFiles& files, DrawRecorder* recorder) {
+ClockSeen render(const Options& options, FrameRenderer& renderer, HostSession& session,
+                 const BoundaryTrace& trace, OutputFiles& files, DrawRecorder* recorder) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
     const std::vector<int> sheetFrames = ContactSheet::chooseFrames(options.frames);
     std::size_t nextSheetFrame = 0;
     ContactSheet sheet;
+    ClockSeen clock;
     // On a terminal the progress line counts up in place; elsewhere one line.
     const bool terminal = isatty(STDERR_FILENO) != 0;
     if (!terminal) {
-        std::fprintf(stderr, "plugin-host: rendering %d frames\n", options.frames);
+        std::fprintf(stderr, "plugin-host: rendering %s\n", frameCount(options.frames).c_str());
     }
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
@@ -74,12 +73,14 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
         const double time = timeline.time();
         const Image picture = renderer.render(
             [&] { recordFrame(recorder, time, [&] { session.drawFrame(time, frame); }); });
+        clock.frame(frame, time, trace);
         gif.addFrame(picture);
         if (options.pngFrames) {
             writePng(files.stage(frameFileName(frame)), picture);
         }
         if (nextSheetFrame < sheetFrames.size() && sheetFrames[nextSheetFrame] == frame) {
-            sheet.add(picture, "frame " + std::to_string(frame) + "  t=" + format("%g", time));
+            sheet.add(picture,
+                      "frame " + std::to_string(frame) + "  t=" + format("%g", clock.last));
             ++nextSheetFrame;
         }
         if (terminal) {
@@ -92,13 +93,14 @@ void render(const Options& options, FrameRenderer& renderer, HostSession& sessio
     }
     gif.close();
     writePng(files.stage("contact-sheet.png"), sheet.compose());
+    return clock;
 }
 
-void report(const Options& options, const HostSession& session, const OutputFiles& files) {
-    const double lastTime = options.start + (options.frames - 1) * options.step;
-    std::printf("plugin-host: played %d frames of model '%s' (t = %g to %g); files in %s/:\n",
-                options.frames, session.modelName().c_str(), options.start, lastTime,
-                files.directory().c_str());
+void report(const Options& options, const HostSession& session, const OutputFiles& files,
+            const ClockSeen& clock) {
+    std::printf("plugin-host: played %s of model '%s' (t = %g to %g); files in %s/:\n",
+                frameCount(options.frames).c_str(), session.modelName().c_str(), clock.first,
+                clock.last, files.directory().c_str());
     std::printf("  %s/animation.gif\n  %s/contact-sheet.png\n", files.directory().c_str(),
                 files.directory().c_str());
     if (options.pngFrames) {
@@ -109,82 +111,78 @@ void report(const Options& options, const HostSession& session, const OutputFile
 
 // The frames with every input of the plug-in from the replayed trace and
 // its calls going nowhere: all it does is in the trace.
-void playWithoutRendering(const Options& options, HostSession& session, DrawRecorder* recorder) {
+ClockSeen playWithoutRendering(const Options& options, HostSession& session,
+                               const BoundaryTrace& trace, DrawRecorder* recorder) {
+    ClockSeen clock;
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
         recordFrame(recorder, timeline.time(),
                     [&] { session.drawFrame(timeline.time(), timeline.frame()); });
+        clock.frame(timeline.frame(), timeline.time(), trace);
+    }
+    return clock;
+}
+
+// A replay plays the replayed trace's frames, or fewer, at its clock.
+void takeReplayedFrames(Options& options, const BoundaryTrace& trace) {
+    const int traced = trace.replayFrames();
+    if (!options.framesGiven) {
+        options.frames = traced;
+    } else if (options.frames > traced) {
+        badCommandLine("--frames: " + std::to_string(options.frames) + " is beyond the " +
+                       frameCount(traced) + " of the replay trace '" + options.replayPath + "'");
+    }
+    // The GIF shows the frames at the pace of the clock the plug-in read.
+    if (std::isfinite(trace.replayStep())) {
+        options.step = trace.replayStep();
+    }
+    if (options.frames < 1 && !options.listControls) {
+        throw std::runtime_error("replay trace '" + options.replayPath +
+                                 "' holds no frame to play");
     }
 }
 
-#if defined(ZORBEL_BAKE)
-// The --gltf file and the recorder that follows the frames for it.
-struct Bake {
-    explicit Bake(const std::string& path) : output(path) {}
-    GltfOutput output;
-    DrawRecorder recorder;
-    WrittenGlb written;
-};
-
-void bakeFrames(Bake& bake, const Camera& camera) {
-    bake.written = bake.output.bake(bake.recorder.recording(), camera);
-}
-
-// The baked file's name and notes, after the run's other files.
-void reportBake(const Bake& bake, int frames) {
-    std::printf("  %s (glTF 2.0, %d frames, %zu bytes)\n", bake.output.path().c_str(), frames,
-                bake.written.bytes);
-    for (const std::string& note : bake.written.notes) {
-        std::printf("plugin-host: glTF: %s\n", note.c_str());
-    }
-}
-
-DrawRecorder* recorderOf(Bake& bake) {
-    return &bake.recorder;
-}
-#else
-// Unreachable: the command line refuses --gltf in this build.
-struct Bake {
-    explicit Bake(const std::string&) {}
-    struct {
-        void commit() {}
-    } output;
-};
-DrawRecorder* recorderOf(Bake&) {
-    return nullptr;
-}
-void bakeFrames(Bake&, const Camera&) {}
-void reportBake(const Bake&, int) {}
-#endif
-
-int run(const Options& options) {
+int run(Options options) {
+    checkFiles(options);
     PluginLibrary plugin(options.pluginPath);
+    // In every run: its hooks watch what the plug-in draws even when no
+    // trace is written.
+    BoundaryTrace trace("plugin-host");
+    if (!options.replayPath.empty()) {
+        trace.replayFrom(options.replayPath);
+        takeReplayedFrames(options, trace);
+    }
+    const bool replayedAll = options.frames >= trace.replayFrames();
+    std::optional<StagedFile> traceFile;
+    if (!options.tracePath.empty()) {
+        traceFile.emplace(options.tracePath);
+        trace.recordInto(traceFile->temporary(), options.tracePath);
+    }
     std::unique_ptr<Bake> gltf;
     if (!options.gltfPath.empty() && !options.listControls) {
         gltf = std::make_unique<Bake>(options.gltfPath);
     }
-    DrawRecorder* recorder = gltf ? recorderOf(*gltf) : nullptr;
-    std::unique_ptr<BoundaryTrace> trace;
-    if (!options.tracePath.empty()) {
-        trace = std::make_unique<BoundaryTrace>(options.tracePath, options.replayPath);
-    }
-    if (trace || gltf) {
-        installBoundaryHooks(plugin.handle());
-    }
+    DrawRecorder* const recorder = recorderOf(gltf.get());
+    installBoundaryHooks(plugin.handle());
     if (options.noRender) {
         callNothing();
         HostSession session =
-            recordStart(recorder, [&] { return HostSession(trace->wrap(plugin.entry())); });
-        applySettings(session, options.settings, "plugin-host");
-        playWithoutRendering(options, session, recorder);
-        trace->finish();
+            recordStart(recorder, [&] { return HostSession(trace.wrap(plugin.entry())); });
+        const ClockSeen clock = playWithoutRendering(options, session, trace, recorder);
+        trace.finish(replayedAll);
         if (gltf) {
             bakeFrames(*gltf, Camera::framingScene(options.width, options.height));
+        }
+        stopIfSignalled();
+        traceFile->commit();
+        if (gltf) {
             gltf->output.commit();
         }
-        std::printf("plugin-host: replayed %d frames of model '%s' without OpenGL; trace in %s\n",
-                    options.frames, session.modelName().c_str(), options.tracePath.c_str());
+        std::printf(
+            "plugin-host: replayed %s of model '%s' without OpenGL (t = %g to %g); trace in %s\n",
+            frameCount(options.frames).c_str(), session.modelName().c_str(), clock.first,
+            clock.last, options.tracePath.c_str());
         if (gltf) {
             reportBake(*gltf, options.frames);
         }
@@ -192,34 +190,44 @@ int run(const Options& options) {
     }
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
-    HostSession session = recordStart(recorder, [&] {
-        return HostSession(trace ? trace->wrap(plugin.entry()) : plugin.entry());
-    });
+    HostSession session =
+        recordStart(recorder, [&] { return HostSession(trace.wrap(plugin.entry())); });
     if (!session.initSucceeded()) {
         throw std::runtime_error("plug-in '" + options.pluginPath + "': init returned false");
     }
     applySettings(session, options.settings, "plugin-host");
     if (options.listControls) {
         printControls(session.modelName(), session.controls());
-        if (trace) {
-            trace->finish();
+        if (traceFile) {
+            trace.finish(false);
+            traceFile->commit();
         }
         return 0;
     }
     OutputFiles files(options.outDir);
-    render(options, renderer, session, files, recorder);
-    if (trace) {
-        trace->finish();
+    ClockSeen clock;
+    try {
+        clock = render(options, renderer, session, trace, files, recorder);
+    } catch (const StopRequested&) {
+        throw;
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(files.withRealNames(error.what()));
+    }
+    if (traceFile) {
+        trace.finish(replayedAll);
     }
     if (gltf) {
         bakeFrames(*gltf, renderer.camera());
     }
     stopIfSignalled();
     files.commit();
+    if (traceFile) {
+        traceFile->commit();
+    }
     if (gltf) {
         gltf->output.commit();
     }
-    report(options, session, files);
+    report(options, session, files, clock);
     if (gltf) {
         reportBake(*gltf, options.frames);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "median_cut.h"
+#include "output_files.h"
 
 namespace {
 
@@ -176,5 +177,5 @@ void GifStream::putWord(int word) {
 }
 
 void GifStream::fail() const {
-    throw std::runtime_error("cannot write GIF file '" + path_ + "'");
+    throw writeError("GIF", path_);
 }

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "output_files.h"
+
 namespace {
 
 constexpr int kPaletteSize = 256;
@@ -105,6 +107,10 @@ void GifWriter::close() {
 }
 
 void GifWriter::fail(int errorCode) const {
+    if (errorCode == E_GIF_ERR_OPEN_FAILED || errorCode == E_GIF_ERR_WRITE_FAILED ||
+        errorCode == E_GIF_ERR_DISK_IS_FULL || errorCode == E_GIF_ERR_CLOSE_FAILED) {
+        throw writeError("GIF", path_);  // the system's reason, as for a full disk
+    }
     const char* reason = GifErrorString(errorCode);
     throw std::runtime_error("cannot write GIF file '" + path_ +
                              "': " + (reason != nullptr ? reason : "unknown error"));

@@ -73,42 +73,69 @@ OutputFiles::~OutputFiles() {
 }
 
 std::string OutputFiles::stage(const std::string& name) {
-    Staged file{directory_ + "/." + name + uniqueSuffix(), directory_ + "/" + name};
-    staged_.push_back(file);
-    return file.temporary;
+    return staged_.emplace_back(directory_ + "/" + name).temporary();
 }
 
 std::vector<std::string> OutputFiles::commit() {
     std::vector<std::string> paths;
-    for (const Staged& file : staged_) {
-#if defined(_WIN32)
-        // Windows' rename() keeps a file already there; this replaces it.
-        std::error_code error;
-        fs::rename(file.temporary, file.final, error);
-        const std::string reason = error.message();
-#else
-        const bool error = std::rename(file.temporary.c_str(), file.final.c_str()) != 0;
-        const std::string reason = error ? std::strerror(errno) : "";
-#endif
-        if (error) {
-            throw std::runtime_error("cannot rename '" + file.temporary + "' to '" + file.final +
-                                     "': " + reason);
-        }
-        paths.push_back(file.final);
+    for (StagedFile& file : staged_) {
+        file.commit();
+        paths.push_back(file.path());
     }
     committed_ = true;
     return paths;
 }
 
-void OutputFiles::rollBack() noexcept {
-    std::error_code ignored;
-    for (const Staged& file : staged_) {
-        fs::remove(file.temporary, ignored);
+std::string OutputFiles::withRealNames(std::string message) const {
+    for (const StagedFile& file : staged_) {
+        for (auto at = message.find(file.temporary()); at != std::string::npos;
+             at = message.find(file.temporary(), at + file.path().size())) {
+            message.replace(at, file.temporary().size(), file.path());
+        }
     }
-    staged_.clear();
+    return message;
+}
+
+void OutputFiles::rollBack() noexcept {
+    staged_.clear();  // each removes its temporary
+    std::error_code ignored;
     // Deepest first; remove() leaves a directory alone unless it is empty.
     for (auto it = createdDirectories_.rbegin(); it != createdDirectories_.rend(); ++it) {
         fs::remove(*it, ignored);
     }
     createdDirectories_.clear();
+}
+
+StagedFile::StagedFile(const std::string& path) : path_(path) {
+    const fs::path real(path);
+    temporary_ = (real.parent_path() / ("." + real.filename().string() + uniqueSuffix())).string();
+}
+
+StagedFile::~StagedFile() {
+    if (!committed_) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);
+    }
+}
+
+void StagedFile::commit() {
+#if defined(_WIN32)
+    // Windows' rename() keeps a file already there; this replaces it.
+    std::error_code error;
+    fs::rename(temporary_, path_, error);
+    const std::string reason = error.message();
+#else
+    const bool error = std::rename(temporary_.c_str(), path_.c_str()) != 0;
+    const std::string reason = error ? std::strerror(errno) : "";
+#endif
+    if (error) {
+        throw std::runtime_error("cannot write '" + path_ + "': " + reason);
+    }
+    committed_ = true;
+}
+
+std::runtime_error writeError(const std::string& kind, const std::string& path) {
+    const int error = errno;
+    return std::runtime_error("cannot write " + kind + " file '" + path +
+                              "': " + (error != 0 ? std::strerror(error) : "the writer failed"));
 }

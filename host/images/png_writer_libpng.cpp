@@ -2,10 +2,13 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "output_files.h"
 
 namespace {
 
@@ -41,9 +44,8 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, int width, int 
 }  // namespace
 
 void writePng(const std::string& path, const Image& image) {
-    const auto fail = [&path] {
-        return std::runtime_error("cannot write PNG file '" + path + "'");
-    };
+    errno = 0;  // what a failure leaves here is its reason
+    const auto fail = [&path] { return writeError("PNG", path); };
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         throw fail();

@@ -1,9 +1,11 @@
 // PNG output where libpng is not available: stb_image_write (header-only).
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
+#include "output_files.h"
 #include "png_writer.h"
 
 #pragma GCC diagnostic push
@@ -25,9 +27,8 @@ void append(void* context, void* data, int size) {
 }  // namespace
 
 void writePng(const std::string& path, const Image& image) {
-    const auto fail = [&path] {
-        return std::runtime_error("cannot write PNG file '" + path + "'");
-    };
+    errno = 0;  // what a failure leaves here is its reason
+    const auto fail = [&path] { return writeError("PNG", path); };
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
     std::vector<unsigned char> rgb(rowBytes * image.height);
     for (int y = 0; y < image.height; ++y) {

@@ -1,7 +1,8 @@
 #include "boundary_trace.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,55 +14,15 @@ namespace {
 
 constexpr char kHeader[] = "boundary-trace 1";
 constexpr char kClosing[] = "end";
-constexpr char kInputMark[] = " ->";
+constexpr char kInputMark[] = " ->";  // as replay_trace.cpp reads it
 
 }  // namespace
 
-BoundaryTrace::BoundaryTrace(const std::string& path, const std::string& replayPath)
-    : path_(path), replayPath_(replayPath) {
+BoundaryTrace::BoundaryTrace(const char* program)
+    : frameClock_(std::numeric_limits<double>::quiet_NaN()), watch_(program) {
     if (active_ != nullptr) {
         throw std::logic_error("one boundary trace per process");
     }
-    if (!replayPath.empty()) {
-        std::ifstream in(replayPath, std::ios::binary);
-        if (!in) {
-            throw std::runtime_error("cannot read replay trace '" + replayPath + "'");
-        }
-        int number = 0;
-        bool closed = false;
-        for (std::string text; std::getline(in, text);) {
-            ++number;
-            if (number == 1 && text != kHeader) {
-                throw std::runtime_error("'" + replayPath + "' is not a boundary trace");
-            }
-            closed = text == kClosing;
-            const auto mark = text.find(kInputMark);
-            if (mark == std::string::npos) {
-                continue;
-            }
-            RecordedInput recorded{text.substr(0, mark), {}, number};
-            for (const std::string& w : traceWords(text.substr(mark + sizeof kInputMark - 1))) {
-                double v = 0;
-                if (!parseHexFloat(w, v)) {
-                    throw std::runtime_error("replay trace '" + replayPath + "' line " +
-                                             std::to_string(number) + ": '" + w +
-                                             "' is not a number");
-                }
-                recorded.values.push_back(v);
-            }
-            replay_.push_back(std::move(recorded));
-        }
-        if (!closed) {
-            throw std::runtime_error("replay trace '" + replayPath + "' is incomplete");
-        }
-        replaying_ = true;
-    }
-    // Binary: the same bytes on every platform, no carriage returns.
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        throw std::runtime_error("cannot write trace file '" + path + "'");
-    }
-    std::fprintf(file_, "%s\n", kHeader);
     active_ = this;
 }
 
@@ -72,49 +33,71 @@ BoundaryTrace::~BoundaryTrace() {
     active_ = nullptr;
 }
 
-void BoundaryTrace::finish() {
-    if (error_.empty() && replaying_ && nextReplay_ != replay_.size()) {
-        fail("the plug-in asked for " + std::to_string(nextReplay_) +
-             " inputs, the replay trace '" + replayPath_ + "' has " +
-             std::to_string(replay_.size()));
+void BoundaryTrace::replayFrom(const std::string& path) {
+    replay_ = std::make_unique<ReplayTrace>(path);
+}
+
+void BoundaryTrace::recordInto(const std::string& path, const std::string& shownPath) {
+    shownPath_ = shownPath;
+    // Binary: the same bytes on every platform, no carriage returns.
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) {
+        throw std::runtime_error("cannot write trace file '" + shownPath +
+                                 "': " + std::strerror(errno));
+    }
+    std::fprintf(file_, "%s\n", kHeader);
+}
+
+void BoundaryTrace::finish(bool replayedAll) {
+    if (error_.empty() && replay_ && replayedAll && replay_->next(recorded_)) {
+        fail("replay: the plug-in asked for no more inputs, but line " +
+             std::to_string(recorded_.line) + " of the replay trace '" + replay_->path() +
+             "' has '" + recorded_.request + "' still");
+    }
+    if (file_ == nullptr) {
+        if (!error_.empty()) {
+            throw std::runtime_error(error_);
+        }
+        return;
     }
     std::fprintf(file_, "%s\n", kClosing);
     const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    const int writeError = errno;
     const bool closed = std::fclose(file_) == 0;
+    const int closeError = errno;
     file_ = nullptr;
     if (!error_.empty()) {
         throw std::runtime_error(error_);
     }
     if (!written || !closed) {
-        throw std::runtime_error("cannot write trace file '" + path_ + "'");
+        throw std::runtime_error("cannot write trace file '" + shownPath_ +
+                                 "': " + std::strerror(!written ? writeError : closeError));
     }
 }
 
 void BoundaryTrace::fail(const std::string& message) {
     if (error_.empty()) {
         error_ = message;
-        std::fprintf(file_, "error %s\n", message.c_str());
+        if (file_ != nullptr) {
+            std::fprintf(file_, "error %s\n", message.c_str());
+        }
     }
 }
 
-bool BoundaryTrace::recording() {
-    return active_ != nullptr && active_->exportDepth_ > 0 && active_->libraryDepth_ == 0;
-}
-
 void BoundaryTrace::begin(const char* name) {
-    if (active_ != nullptr) {
+    if (writing()) {
         active_->line_ = name;
     }
 }
 
 void BoundaryTrace::addInteger(long long value) {
-    if (active_ != nullptr) {
+    if (writing()) {
         active_->line_ += ' ' + std::to_string(value);
     }
 }
 
 void BoundaryTrace::addEnum(unsigned value) {
-    if (active_ != nullptr) {
+    if (writing()) {
         char text[16];
         std::snprintf(text, sizeof text, " 0x%x", value);
         active_->line_ += text;
@@ -122,45 +105,47 @@ void BoundaryTrace::addEnum(unsigned value) {
 }
 
 void BoundaryTrace::addReal(double value) {
-    if (active_ != nullptr) {
+    if (writing()) {
         active_->line_ += ' ' + hexFloat(value);
     }
 }
 
 void BoundaryTrace::addText(const char* text) {
-    if (active_ != nullptr) {
+    if (writing()) {
         active_->line_ += ' ';
         active_->line_ += text;
     }
 }
 
 void BoundaryTrace::end() {
-    if (active_ != nullptr) {
+    if (writing()) {
         active_->line_ += '\n';
         std::fputs(active_->line_.c_str(), active_->file_);
     }
 }
 
 void BoundaryTrace::input(const std::string& request, double* values, int count) {
-    if (!recording()) {
+    if (!watching()) {
         return;
     }
     BoundaryTrace& trace = *active_;
-    if (trace.replaying_ && trace.error_.empty()) {
-        if (trace.nextReplay_ >= trace.replay_.size()) {
+    if (trace.replay_ && trace.error_.empty()) {
+        ReplayTrace::Input& recorded = trace.recorded_;
+        if (!trace.replay_->next(recorded)) {
             trace.fail("replay: the plug-in asked for '" + request +
-                       "' after the last input of the replay trace");
+                       "' after the last input of the replay trace '" + trace.replay_->path() +
+                       "'");
+        } else if (recorded.request != request) {
+            trace.fail("replay: the plug-in asked for '" + request + "', line " +
+                       std::to_string(recorded.line) + " of the replay trace '" +
+                       trace.replay_->path() + "' answers '" + recorded.request + "'");
         } else {
-            const RecordedInput& recorded = trace.replay_[trace.nextReplay_++];
-            if (recorded.request != request ||
-                recorded.values.size() != static_cast<std::size_t>(count)) {
-                trace.fail("replay: the plug-in asked for '" + request + "', line " +
-                           std::to_string(recorded.line) + " of the replay trace has '" +
-                           recorded.request + "'");
-            } else {
-                std::memcpy(values, recorded.values.data(), sizeof(double) * count);
-            }
+            // The trace was checked to hold as many values as this request takes.
+            std::memcpy(values, recorded.values.data(), sizeof(double) * count);
         }
+    }
+    if (trace.file_ == nullptr) {
+        return;
     }
     trace.line_ = request + kInputMark;
     for (int i = 0; i < count; ++i) {

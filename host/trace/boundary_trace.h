@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "divergence_watch.h"
 #include "plugin_library.h"
+#include "replay_trace.h"
 
 // A record of everything a plug-in does through its boundary, one line per
 // event: each call of an entry point and its return, each callback the
@@ -20,28 +24,57 @@
 // can then be compared on a platform whose OpenGL rounds differently. An
 // input request that the replay trace does not have next is an error.
 //
+// Without a file it records nothing, but its hooks still see every call: a
+// host program keeps one in every run for the divergence watch and for the
+// clock the plug-in read.
+//
 // One trace per process: the hooks reach it through a process-wide pointer.
 class BoundaryTrace {
   public:
-    // Throws std::runtime_error when a file cannot be opened or the replay
-    // trace cannot be read.
-    BoundaryTrace(const std::string& path, const std::string& replayPath);
+    // program names the watch's warnings.
+    explicit BoundaryTrace(const char* program);
     ~BoundaryTrace();
     BoundaryTrace(const BoundaryTrace&) = delete;
     BoundaryTrace& operator=(const BoundaryTrace&) = delete;
+
+    // Answers the plug-in's inputs from the trace at path, checked whole
+    // first; throws std::runtime_error for one that is unreadable or bad.
+    void replayFrom(const std::string& path);
+    // The frames of the replayed trace (0 without one).
+    int replayFrames() const { return replay_ ? replay_->frames() : 0; }
+    // Its clock's step between its first two frames, or nan.
+    double replayStep() const { return replay_ ? replay_->firstStep() : std::nan(""); }
+
+    // Records into the file at path, which the user knows as shownPath;
+    // throws std::runtime_error (naming shownPath and the reason) if it
+    // cannot be made.
+    void recordInto(const std::string& path, const std::string& shownPath);
 
     // The plug-in's entry points, traced; the callback table handed to
     // patchControl is traced too.
     PluginEntryPoints wrap(const PluginEntryPoints& plugin);
 
     // Writes the closing line and closes the file; throws if the trace could
-    // not be written or a replay went wrong.
-    void finish();
+    // not be written or a replay went wrong. replayedAll: every frame of the
+    // replayed trace was played, so each of its inputs must have been asked for.
+    void finish(bool replayedAll = true);
+
+    // The clock the plug-in read during the last frame, or nan if it read none.
+    double frameClock() const { return frameClock_; }
+
+    DivergenceWatch& divergenceWatch() { return watch_; }
 
     // What the OpenGL and drawing-library hooks use.
 
-    // True while a call the plug-in makes is to be recorded.
-    static bool recording();
+    // True while a call the plug-in makes is to be seen: inside an entry
+    // point and not inside the drawing library.
+    static bool watching() {
+        return active_ != nullptr && active_->exportDepth_ > 0 && active_->libraryDepth_ == 0;
+    }
+    // True while such a call is also to be written.
+    static bool recording() { return watching() && active_->file_ != nullptr; }
+    // A vertex the plug-in draws, for the divergence watch.
+    static void vertex(double x, double y, double z) { active_->watch_.vertex(x, y, z); }
     // The line being written: the hooks add the call's name and arguments.
     static void begin(const char* name);
     static void addInteger(long long value);
@@ -58,27 +91,22 @@ class BoundaryTrace {
     static void leaveLibrary();
 
   private:
-    struct RecordedInput {
-        std::string request;
-        std::vector<double> values;
-        int line;
-    };
-
+    static bool writing() { return active_ != nullptr && active_->file_ != nullptr; }
     void fail(const std::string& message);
 
     // The one trace of the process, which the hooks reach.
     static BoundaryTrace* active_;
 
     std::FILE* file_ = nullptr;
-    std::string path_;
+    std::string shownPath_;
     std::string line_;
-    bool replaying_ = false;
-    std::vector<RecordedInput> replay_;
-    std::size_t nextReplay_ = 0;
-    std::string replayPath_;
+    std::unique_ptr<ReplayTrace> replay_;
+    ReplayTrace::Input recorded_;
     std::string error_;
     int exportDepth_ = 0;
     int libraryDepth_ = 0;
+    double frameClock_;
+    DivergenceWatch watch_;
     PluginEntryPoints plugin_;
 
     friend struct TracedEntryPoints;

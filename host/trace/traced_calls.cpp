@@ -65,11 +65,24 @@ void record(const GLdouble* v) {
 }
 
 template <typename... Arguments>
-void before(const char* name, Arguments... arguments) {
+void recordCall(const char* name, Arguments... arguments) {
     if (T::recording()) {
         T::begin(name);
         (record(arguments), ...);
         T::end();
+    }
+}
+template <typename... Arguments>
+void before(const char* name, Arguments... arguments) {
+    recordCall(name, arguments...);
+}
+
+// glVertex3d, the one OpenGL call of three doubles: the divergence watch
+// sees its vertex whether or not a trace is written.
+void before(const char* name, GLdouble x, GLdouble y, GLdouble z) {
+    if (T::watching()) {
+        T::vertex(x, y, z);
+        recordCall(name, x, y, z);
     }
 }
 template <typename... Arguments>
@@ -137,6 +150,10 @@ void setBoundaryObserver(BoundaryObserver* newObserver) {
     observer = newObserver;
 }
 
+int readBackValueCount(unsigned name) {
+    return floatValueCount(name);
+}
+
 void callNothing() {
 #define TRACED_CALL_NOTHING(name, parameters, arguments) realCalls.name = nothing_##name;
     TRACED_OPENGL_FUNCTIONS(TRACED_CALL_NOTHING)
@@ -161,7 +178,7 @@ namespace traced {
 // The drawing library's own OpenGL calls are not the plug-in's.
 #define TRACED_DEFINE_LIBRARY(name, parameters, arguments) \
     void name parameters {                                 \
-        before(#name TRACED_AFTER_NAME arguments);         \
+        recordCall(#name TRACED_AFTER_NAME arguments);     \
         BoundaryObserver* const following = observer;      \
         if (following != nullptr) {                        \
             following->name arguments;                     \

@@ -23,6 +23,9 @@ struct RealCalls {
 
 extern RealCalls realCalls;
 
+// How many values glGetFloatv gives back for name, of those a plug-in reads.
+int readBackValueCount(unsigned name);
+
 // Makes every hooked call go nowhere: for a replay without OpenGL, where
 // whatever the plug-in reads back comes from the replayed trace anyway.
 void callNothing();

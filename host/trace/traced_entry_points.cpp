@@ -1,6 +1,7 @@
 // The plug-in's entry points and the callbacks it is handed, as the trace
 // wraps them: each call records itself and calls the real one.
 
+#include <limits>
 #include <string>
 
 #include "boundary_trace.h"
@@ -37,6 +38,12 @@ std::string quoted(const char* text) {
 // Entry points and callbacks as the plug-in sees them: each records itself
 // and calls the real one.
 struct TracedEntryPoints {
+    static void addQuoted(const char* text) {
+        if (BoundaryTrace::writing()) {
+            BoundaryTrace::active_->line_ += ' ' + quoted(text);
+        }
+    }
+
     // What the plug-in does while this lives is recorded.
     struct InsideExport {
         InsideExport() { ++BoundaryTrace::active_->exportDepth_; }
@@ -49,7 +56,7 @@ struct TracedEntryPoints {
                            float defaultValue) {
         BoundaryTrace::begin("addControl");
         BoundaryTrace::addInteger(id);
-        BoundaryTrace::active_->line_ += ' ' + quoted(label);
+        addQuoted(label);
         BoundaryTrace::addReal(minimum);
         BoundaryTrace::addReal(maximum);
         BoundaryTrace::addReal(step);
@@ -60,15 +67,20 @@ struct TracedEntryPoints {
 
     static double getControlValue(int modelId, int controlId) {
         double value = hostGetControlValue(modelId, controlId);
-        BoundaryTrace::input(
-            "getControlValue " + std::to_string(modelId) + " " + std::to_string(controlId), &value,
-            1);
+        // The request's text is made only where it is written or replayed:
+        // a run without a trace allocates nothing per frame here.
+        if (BoundaryTrace::writing()) {
+            BoundaryTrace::input(
+                "getControlValue " + std::to_string(modelId) + " " + std::to_string(controlId),
+                &value, 1);
+        }
         return value;
     }
 
     static double getTime() {
         double value = hostGetTime();
         BoundaryTrace::input("getTime", &value, 1);
+        BoundaryTrace::active_->frameClock_ = value;  // what the plug-in saw, replayed or not
         return value;
     }
 
@@ -94,7 +106,7 @@ struct TracedEntryPoints {
         }
         BoundaryTrace::begin("return getExportModelName");
         // The host's buffer is zero-filled, so what was written ends with a zero.
-        BoundaryTrace::active_->line_ += ' ' + quoted(buffer);
+        addQuoted(buffer);
         BoundaryTrace::end();
     }
 
@@ -153,12 +165,16 @@ struct TracedEntryPoints {
         BoundaryTrace::addInteger(id);
         BoundaryTrace::addInteger(second);
         BoundaryTrace::end();
+        BoundaryTrace& trace = *BoundaryTrace::active_;
+        trace.frameClock_ = std::numeric_limits<double>::quiet_NaN();
         {
             InsideExport inside;
-            BoundaryTrace::active_->plugin_.redraw_driver(id, second);
+            trace.plugin_.redraw_driver(id, second);
         }
         BoundaryTrace::begin("return redraw_driver");
         BoundaryTrace::end();
+        // The host's second argument is the frame's number.
+        trace.watch_.endFrame(second, trace.frameClock_);
     }
 };
 

@@ -54,7 +54,9 @@ void LivePlugin::restart() {
 }
 
 void LivePlugin::start() {
-    session_ = std::make_unique<HostSession>(library_->entry());
+    installBoundaryHooks(library_->handle());
+    watch_.divergenceWatch().reset();
+    session_ = std::make_unique<HostSession>(watch_.wrap(library_->entry()));
     if (!session_->initSucceeded()) {
         throw std::runtime_error("plug-in '" + path_ + "': init returned false");
     }

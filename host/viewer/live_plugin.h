@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "boundary_trace.h"
 #include "host_session.h"
 #include "plugin_library.h"
 #include "timeline.h"
@@ -38,6 +39,8 @@ class LivePlugin {
     void restart();
 
   private:
+    // Writes nothing: its hooks watch what the plug-in draws for divergence.
+    BoundaryTrace watch_{"plugin-viewer"};
     std::string path_;
     std::unique_ptr<PluginLibrary> library_;
     std::unique_ptr<HostSession> session_;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMaxStep = 100000;  // frames in one step command
+constexpr int kMaxStep = Options::kMaxFrames;  // frames in one step command
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -24,12 +24,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 int parseFrames(const std::string& text) {
-    const double frames = parseFiniteNumber(text, "step");
-    if (frames < 1 || frames > kMaxStep || frames != static_cast<int>(frames)) {
-        throw std::runtime_error("step: '" + text + "' is not a whole number from 1 to " +
-                                 std::to_string(kMaxStep));
-    }
-    return static_cast<int>(frames);
+    return parseWholeNumber(text, "step", 1, kMaxStep);
 }
 
 // "set LABEL VALUE": the label may hold spaces, the value never does.

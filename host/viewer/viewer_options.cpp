@@ -62,7 +62,8 @@ options:
 
 keys: Space play or pause, Right arrow one step, R restart, Esc quit.
 mouse on the view: drag to orbit, wheel to zoom.
-Needs an X display (DISPLAY), e.g. under xvfb-run; --help and --list-controls
-need none.
-)";
+Needs an X display (DISPLAY), e.g. under xvfb-run; --help, --version and
+--list-controls need none.
+
+)" + numberSyntaxHelp();
 }

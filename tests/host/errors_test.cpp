@@ -1,47 +1,116 @@
-// Every kind of bad input: one line naming the problem, a non-zero exit and
-// no files left behind.
+// Every kind of hostile input, and a run stopped by a signal: one line naming
+// the problem, the exit code, and the user's folder exactly as it was, with
+// no temporary file left in it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_run.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-struct BadInput {
+struct HostileCase {
     const char* name;
-    std::vector<std::string> arguments;  // "{dir}" stands for a scratch directory
-    std::string message;                 // a part of the one-line error
+    std::vector<std::string> arguments;  // "{dir}" stands for the user's folder
+    std::string message;                 // a part of the last line on stderr
+    int signal = 0;                      // sent once the run is under way
 };
 
-void PrintTo(const BadInput& input, std::ostream* os) {
+void PrintTo(const HostileCase& input, std::ostream* os) {
     *os << input.name;
 }
 
 const std::string kPlugin = ZORBEL_MODULE_PATH;
+const std::string kSmall = "--size=16x16";
 
-std::vector<BadInput> badInputs() {
-    std::vector<BadInput> cases = {
+std::vector<HostileCase> hostileCases() {
+    std::vector<HostileCase> cases = {
+        // Files the run must not lose.
+        {"TraceKeptOnUnknownLabel",
+         {"--trace", "{dir}/keep.trace", "--set", "nosuch=1", kPlugin},
+         "unknown control label 'nosuch'"},
+        {"ReplayOntoItself",
+         {"--replay", "{dir}/run.trace", "--trace", "{dir}/run.trace", kPlugin},
+         "--trace and --replay name the same file '{dir}/run.trace'"},
+        {"ReplayOntoItsLink",
+         {"--replay", "{dir}/run.trace", "--trace", "{dir}/link.trace", "--no-render", kPlugin},
+         "--trace and --replay name the same file"},
+        {"TraceIsAFolder",
+         {"--trace", "{dir}/sub", kPlugin},
+         "cannot write trace file '{dir}/sub': Is a directory"},
+        {"TraceInAMissingFolder",
+         {"--trace", "{dir}/none/t.trace", kPlugin},
+         "cannot write trace file '{dir}/none/t.trace': No such file or directory"},
+        {"StaleFrames",
+         {"--png-frames", "--frames", "3", kSmall, kPlugin},
+         "--png-frames: '{dir}/frame-0003.png' and 1 more of an earlier run lie beyond this "
+         "run's 3 frames"},
+        // What a replay fixes, and replay traces that are wrong.
+        {"ReplayWithSet",
+         {"--replay", "{dir}/run.trace", "--trace", "{dir}/t", "--set", "zorbel=1", kPlugin},
+         "--set cannot go with --replay"},
+        {"ReplayWithStep",
+         {"--replay", "{dir}/run.trace", "--trace", "{dir}/t", "--step", "0.1", kPlugin},
+         "--step cannot go with --replay"},
+        {"ReplayWithStart",
+         {"--replay", "{dir}/run.trace", "--trace", "{dir}/t", "--start=1", kPlugin},
+         "--start cannot go with --replay"},
+        {"ReplayBeyondItsFrames",
+         {"--replay", "{dir}/run.trace", "--trace", "{dir}/t", "--frames", "4", kPlugin},
+         "--frames: 4 is beyond the 3 frames of the replay trace '{dir}/run.trace'"},
+        {"ReplayWrongValueCount",
+         {"--replay", "{dir}/count.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
+         "replay trace '{dir}/count.trace' line 30: 'getTime' has 2 values, it takes 1"},
+        {"ReplayWithoutItsEnd",
+         {"--replay", "{dir}/cut.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
+         "replay trace '{dir}/cut.trace' is truncated: it ends at line"},
+        {"ReplayCutMidLine",
+         {"--replay", "{dir}/half.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
+         "replay trace '{dir}/half.trace' is truncated: line 30 is cut short"},
+        {"ReplayLineTooLong",
+         {"--replay", "{dir}/long.trace", "--trace", "{dir}/t", "--no-render", kPlugin},
+         "replay trace '{dir}/long.trace' line 2 is longer than 65536 bytes"},
+        {"ReplayFolder",
+         {"--replay", "{dir}/sub", "--trace", "{dir}/t", "--no-render", kPlugin},
+         "replay trace '{dir}/sub' is not a regular file"},
+        {"ReplayNotATrace",
+         {"--replay", "{dir}/text.so", "--trace", "{dir}/t", "--no-render", kPlugin},
+         "'{dir}/text.so' is not a boundary trace"},
+        // A clock that would not be finite or would not move.
+        {"StepTooLong",
+         {"--step", "1e308", kPlugin},
+         "--step: '1e+308' would give the clock a time "
+         "that is not finite at frame 2"},
+        {"StepZero", {"--step", "0", kPlugin}, "--step: '0' would stop the clock at frame 1"},
+        {"StartTooLate", {"--start", "1e17", kPlugin}, "--start: '1e+17' would stop the clock"},
+        {"InfiniteStart", {"--start", "inf", kPlugin}, "--start: 'inf' is not a finite number"},
+        // The number syntax, one for both tools.
+        {"SignTwice", {"--frames", "+-3", kPlugin}, "--frames: '+-3' is not a whole number"},
+        {"HexStep", {"--step", "0x1p-5", kPlugin}, "--step: '0x1p-5' is not a number"},
+        {"FractionalFrames", {"--frames", "2.5", kPlugin}, "--frames: '2.5' is not a whole number"},
+        {"NanStep", {"--step", "nan", kPlugin}, "--step: 'nan' is not a finite number"},
+        {"MalformedValue", {"--set", "zorbel=1.0.0", kPlugin}, "'1.0.0' is not a number"},
+        {"EmptyValue", {"--set", "bounce=", kPlugin}, "--set bounce: '' is not a number"},
+        {"OverflowingValue", {"--set", "bounce=1e999", kPlugin}, "'1e999' is not a finite number"},
+        {"TooSmallSize", {"--size", "8x8", kPlugin}, "--size: '8x8' is not WIDTHxHEIGHT"},
+        // The rest of the command line, the plug-in and the output folder.
         {"MissingPluginFile", {"{dir}/absent.so"}, "plug-in file '{dir}/absent.so' does not exist"},
         {"NotAPlugin", {"{dir}/text.so"}, "cannot load plug-in '{dir}/text.so'"},
         {"InitFails", {fixtureModule("init_fails")}, "init returned false"},
-        {"UnknownLabel", {"--set", "start w=1", kPlugin}, "unknown control label 'start w'"},
         {"SettingWithoutValue", {"--set", "zorbel", kPlugin}, "'zorbel' is not LABEL=VALUE"},
-        {"MalformedValue", {"--set", "zorbel=1.0.0", kPlugin}, "'1.0.0' is not a number"},
-        {"EmptyValue", {"--set", "bounce=", kPlugin}, "--set bounce: '' is not a number"},
-        {"InfiniteValue", {"--set", "bounce=inf", kPlugin}, "'inf' is not a finite number"},
-        {"NanValue", {"--set", "bounce=nan", kPlugin}, "'nan' is not a finite number"},
-        {"OverflowingValue", {"--set", "bounce=1e999", kPlugin}, "'1e999' is not a finite number"},
-        {"NoFrames", {"--frames", "0", kPlugin}, "--frames: '0' is not a whole number"},
-        {"FractionalFrames", {"--frames", "2.5", kPlugin}, "--frames: '2.5' is not a whole number"},
-        {"NanStep", {"--step", "nan", kPlugin}, "--step: 'nan' is not a finite number"},
-        {"MalformedStart", {"--start", "1x", kPlugin}, "--start: '1x' is not a number"},
-        {"MalformedSize", {"--size", "640", kPlugin}, "--size: '640' is not WIDTHxHEIGHT"},
-        {"TooSmallSize", {"--size", "8x8", kPlugin}, "--size: '8x8' is not WIDTHxHEIGHT"},
         {"UnknownOption", {"--colour", "red", kPlugin}, "unknown option '--colour'"},
         {"OptionWithoutValue", {kPlugin, "--frames"}, "option --frames needs a value"},
         {"FlagWithValue", {"--png-frames=yes", kPlugin}, "option --png-frames takes no value"},
@@ -60,6 +129,13 @@ std::vector<BadInput> badInputs() {
                          {fixtureModule(std::string("without_") + entry)},
                          std::string("has no entry point '") + entry + "'"});
     }
+    // A run stopped part-way, with its temporaries on disk, over the
+    // user's earlier frames and trace.
+    const std::vector<std::string> longRun = {
+        "--frames", "100000", "--png-frames", kSmall, "--trace", "{dir}/keep.trace", kPlugin};
+    cases.push_back({"Interrupted", longRun, "stopped by SIGINT", SIGINT});
+    cases.push_back({"Terminated", longRun, "stopped by SIGTERM", SIGTERM});
+    cases.push_back({"HungUp", longRun, "stopped by SIGHUP", SIGHUP});
     return cases;
 }
 
@@ -70,35 +146,140 @@ std::string withDir(std::string text, const std::string& dir) {
     return text;
 }
 
-class BadInputTest : public testing::TestWithParam<BadInput> {};
-
-TEST_P(BadInputTest, FailsWithOneLineAndLeavesNoFiles) {
-    TempDir dir;
-    std::ofstream(dir / "text.so") << "not a shared object\n";
-    const std::vector<std::string> before = listDirectory(dir.path());
-
-    // Unless the case names its own, the output goes to a directory that
-    // does not exist yet and must still not exist afterwards.
-    std::vector<std::string> arguments;
-    bool ownOutput = false;
-    for (const std::string& argument : GetParam().arguments) {
-        arguments.push_back(withDir(argument, dir.path()));
-        ownOutput = ownOutput || argument == "--out";
-    }
-    if (!ownOutput) {
-        arguments.insert(arguments.begin(), {"--out", dir / "out"});
-    }
-    const HostRun run = runHost(arguments);
-
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("plugin-host: error: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(withDir(GetParam().message, dir.path())), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    EXPECT_EQ(run.out.find("plugin-host"), std::string::npos) << run.out;  // no report of files
-    EXPECT_EQ(listDirectory(dir.path()), before);
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, BadInputTest, testing::ValuesIn(badInputs()),
+// Every entry of a folder and what it holds, byte for byte.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        entries[name] = entry.is_symlink()     ? "link to " + fs::read_symlink(entry).string()
+                        : entry.is_directory() ? "folder"
+                                               : readFile(entry.path().string());
+    }
+    return entries;
+}
+
+class HostileInputTest : public testing::TestWithParam<HostileCase> {
+  protected:
+    // A real 3-frame trace to replay, made once.
+    static void SetUpTestSuite() {
+        recorded_ = new TempDir;
+        const HostRun run = runHost({kPlugin, "--frames", "3", kSmall, "--out", *recorded_ / "out",
+                                     "--trace", *recorded_ / "run.trace"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    static void TearDownTestSuite() {
+        delete recorded_;
+        recorded_ = nullptr;
+    }
+
+    // The user's folder: an earlier run's pictures and frames, a trace of
+    // their own, a trace to replay and broken copies of it.
+    void SetUp() override {
+        writeText(dir_ / "text.so", "not a shared object\n");
+        writeText(dir_ / "keep.trace", "the user's own trace\n");
+        writeText(dir_ / "animation.gif", "an earlier run's GIF\n");
+        writeText(dir_ / "contact-sheet.png", "an earlier run's sheet\n");
+        for (int frame = 0; frame < 5; ++frame) {
+            writeText(dir_ / ("frame-000" + std::to_string(frame) + ".png"), "an earlier frame\n");
+        }
+        const std::string trace = readFile(*recorded_ / "run.trace");
+        writeText(dir_ / "run.trace", trace);
+        fs::create_symlink("run.trace", dir_ / "link.trace");
+        writeText(dir_ / "cut.trace", trace.substr(0, trace.size() - 4));  // no "end\n"
+        const auto firstClock = trace.find("\ngetTime -> 0x0p+0\n");
+        ASSERT_NE(firstClock, std::string::npos);
+        writeText(dir_ / "half.trace", trace.substr(0, firstClock + 14));  // "getTime -> 0"
+        std::string count = trace;
+        count.insert(firstClock + 18, " 0x1p+0");
+        writeText(dir_ / "count.trace", count);
+        writeText(dir_ / "long.trace", "boundary-trace 1\n" + std::string(70000, 'a') + "\nend\n");
+        fs::create_directory(dir_ / "sub");
+    }
+
+    HostRun run(const HostileCase& test) {
+        std::vector<std::string> arguments;
+        bool ownOutput = false;
+        for (const std::string& argument : test.arguments) {
+            arguments.push_back(withDir(argument, dir_.path()));
+            ownOutput = ownOutput || argument == "--out";
+        }
+        if (!ownOutput) {
+            arguments.insert(arguments.begin(), {"--out", dir_.path()});
+        }
+        return test.signal == 0 ? runHost(arguments) : runAndSignal(arguments, test.signal);
+    }
+
+    // Sends the signal once a temporary file of the run is in the folder.
+    HostRun runAndSignal(const std::vector<std::string>& arguments, int signal) {
+        TempDir capture;
+        const pid_t child = fork();
+        if (child == 0) {
+            std::vector<char*> argv{const_cast<char*>(PLUGIN_HOST_PATH)};
+            for (const std::string& argument : arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            if (freopen((capture / "out").c_str(), "w", stdout) == nullptr ||
+                freopen((capture / "err").c_str(), "w", stderr) == nullptr) {
+                _exit(127);
+            }
+            execv(PLUGIN_HOST_PATH, argv.data());
+            _exit(127);
+        }
+        const auto staged = [&] {
+            for (const std::string& name : listDirectory(dir_.path())) {
+                if (name.ends_with(".partial")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // Bounded, so that a host that never starts fails instead of hanging.
+        for (int wait = 0; wait < 3000 && !staged(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(staged()) << "the run wrote no temporary file";
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        HostRun result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = readFile(capture / "out");
+        result.err = readFile(capture / "err");
+        return result;
+    }
+
+    static TempDir* recorded_;
+    TempDir dir_;
+};
+
+TempDir* HostileInputTest::recorded_ = nullptr;
+
+TEST_P(HostileInputTest, SaysWhatIsWrongInOneLineAndLeavesTheFolderAsItWas) {
+    const HostileCase& test = GetParam();
+    const std::map<std::string, std::string> before = snapshot(dir_.path());
+
+    const HostRun result = run(test);
+
+    EXPECT_EQ(result.exitCode, test.signal == 0 ? 1 : 128 + test.signal);
+    // A stopped run has said that it started rendering; an error is all it says.
+    const std::string::size_type lastLine = result.err.rfind('\n', result.err.size() - 2);
+    const std::string said = test.signal == 0 || lastLine == std::string::npos
+                                 ? result.err
+                                 : result.err.substr(lastLine + 1);
+    EXPECT_EQ(said.rfind(test.signal == 0 ? "plugin-host: error: " : "plugin-host: ", 0), 0u)
+        << result.err;
+    EXPECT_NE(said.find(withDir(test.message, dir_.path())), std::string::npos) << result.err;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << result.err;
+    EXPECT_EQ(result.out.find("plugin-host"), std::string::npos) << result.out;  // no report
+    EXPECT_EQ(snapshot(dir_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, HostileInputTest, testing::ValuesIn(hostileCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

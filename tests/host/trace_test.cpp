@@ -171,7 +171,7 @@ TEST(BoundaryTrace, ReplayAnswersThePluginsInputsFromTheTrace) {
         "short.trace",
         std::vector<std::string>(recorded.begin(), recorded.begin() + recorded.size() / 2)));
     EXPECT_EQ(cut.exitCode, 1);
-    EXPECT_NE(cut.err.find("is incomplete"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("is truncated"), std::string::npos) << cut.err;
 }
 
 }  // namespace

@@ -9,10 +9,40 @@
 
 #include "contact_sheet.h"
 #include "host_run.h"
+#include "number_syntax.h"
 #include "output_files.h"
 #include "timeline.h"
 
 namespace {
+
+// Both host programs read every number with these, so one table covers the
+// spellings of both.
+TEST(NumberSyntax, OneSpellingForRealAndWholeNumbers) {
+    struct Case {
+        const char* text;
+        bool number;  // a finite number
+        double value;
+        bool whole;  // a whole number from 1 to 1000
+    };
+    const Case cases[] = {
+        {"2", true, 2, true},        {"-0.5", true, -0.5, false}, {"+1e3", true, 1000, true},
+        {".25", true, 0.25, false},  {"5.", true, 5, true},       {"1e-400", true, 0, false},
+        {"1001", true, 1001, false}, {"0", true, 0, false},       {"+-3", false, 0, false},
+        {"-+3", false, 0, false},    {"0x10", false, 0, false},   {"inf", false, 0, false},
+        {"-nan", false, 0, false},   {"1e999", false, 0, false},  {" 1", false, 0, false},
+        {"1 ", false, 0, false},     {"", false, 0, false},       {"1,5", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        if (c.number) {
+            EXPECT_EQ(parseFiniteNumber(c.text, "n"), c.value) << c.text;
+        } else {
+            EXPECT_THROW(parseFiniteNumber(c.text, "n"), std::runtime_error) << c.text;
+        }
+        int whole = 0;
+        EXPECT_EQ(readWholeNumber(c.text, 1, 1000, whole), c.whole) << c.text;
+        EXPECT_EQ(whole, c.whole ? static_cast<int>(c.value) : 0) << c.text;
+    }
+}
 
 TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
     struct Case {

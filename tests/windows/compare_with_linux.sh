@@ -68,8 +68,9 @@ for story in default stylised; do
     echo "x86 has no OpenGL under Wine without the 32-bit Mesa (scripts/setup installs it)"
     failed=$((failed + 1))
   fi
+  # The replayed trace holds the control values of the story: no --set with it.
   if run "$work/win32-replay-$story.log" "$WINE32" "$win32/plugin-host.exe" "$win32/zorbel.dll" \
-       "${settings[@]}" --no-render --replay "$work/linux-$story.trace" \
+       --no-render --replay "$work/linux-$story.trace" \
        --trace "$work/win32-replay-$story.trace"; then
     check "x86 $story trace, replaying the Linux run" "$linux/trace_compare" \
       "$work/linux-$story.trace" "$work/win32-replay-$story.trace"
