@@ -32,6 +32,12 @@ void catchStopSignals() {
     // Writes and reads in flight finish; the frame loop looks at the flag.
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // One the program was started with ignored stays ignored: nohup's
+        // SIGHUP, a background job's SIGINT.
+        struct sigaction before = {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
 #endif

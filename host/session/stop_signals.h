@@ -8,7 +8,8 @@
 // and say what happened. It then exits with 128 + the signal's number, as a
 // shell reports a program the signal ended.
 
-// Installs the handlers; call once, early in main.
+// Installs the handlers; call once, early in main. A signal the program was
+// started with ignored (nohup, a shell's background job) stays ignored.
 void catchStopSignals();
 
 // The number of the first stop signal caught, or 0.

@@ -27,6 +27,7 @@ struct HostileCase {
     std::vector<std::string> arguments;  // "{dir}" stands for the user's folder
     std::string message;                 // a part of the last line on stderr
     int signal = 0;                      // sent once the run is under way
+    int ignoredAtStart = 0;              // ignored when the run starts (nohup), and sent first
 };
 
 void PrintTo(const HostileCase& input, std::ostream* os) {
@@ -136,6 +137,8 @@ std::vector<HostileCase> hostileCases() {
     cases.push_back({"Interrupted", longRun, "stopped by SIGINT", SIGINT});
     cases.push_back({"Terminated", longRun, "stopped by SIGTERM", SIGTERM});
     cases.push_back({"HungUp", longRun, "stopped by SIGHUP", SIGHUP});
+    // Under nohup a hang-up does not stop the run; the kill after it does.
+    cases.push_back({"HungUpUnderNohup", longRun, "stopped by SIGTERM", SIGTERM, SIGHUP});
     return cases;
 }
 
@@ -210,11 +213,12 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         if (!ownOutput) {
             arguments.insert(arguments.begin(), {"--out", dir_.path()});
         }
-        return test.signal == 0 ? runHost(arguments) : runAndSignal(arguments, test.signal);
+        return test.signal == 0 ? runHost(arguments)
+                                : runAndSignal(arguments, test.signal, test.ignoredAtStart);
     }
 
     // Sends the signal once a temporary file of the run is in the folder.
-    HostRun runAndSignal(const std::vector<std::string>& arguments, int signal) {
+    HostRun runAndSignal(const std::vector<std::string>& arguments, int signal, int ignored) {
         TempDir capture;
         const pid_t child = fork();
         if (child == 0) {
@@ -226,6 +230,9 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
             if (freopen((capture / "out").c_str(), "w", stdout) == nullptr ||
                 freopen((capture / "err").c_str(), "w", stderr) == nullptr) {
                 _exit(127);
+            }
+            if (ignored != 0) {
+                ::signal(ignored, SIG_IGN);
             }
             execv(PLUGIN_HOST_PATH, argv.data());
             _exit(127);
@@ -243,6 +250,11 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         EXPECT_TRUE(staged()) << "the run wrote no temporary file";
+        if (ignored != 0) {
+            kill(child, ignored);
+            // Long enough for a run that heeded it to stop at its next frame.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
         kill(child, signal);
         int status = 0;
         waitpid(child, &status, 0);
