@@ -22,29 +22,25 @@ std::string format(double value) {
     return std::string(text, result.ptr);
 }
 
-// Every frame's time finite and later than the one before (or earlier, for a
-// negative step), counted as the timeline counts it.
-void checkClock(const Options& options) {
-    const char* option = options.stepGiven ? "--step" : "--start";
-    const auto value = [&] { return format(options.stepGiven ? options.step : options.start); };
-    Timeline timeline(options.start, options.step);
-    for (double previous = timeline.time(); timeline.frame() + 1 < options.frames;) {
+}  // namespace
+
+void checkClock(double start, double step, int frames, const std::string& option, double value) {
+    Timeline timeline(start, step);
+    for (double previous = timeline.time(); timeline.frame() + 1 < frames;) {
         timeline.advance();
         const double time = timeline.time();
         if (!std::isfinite(time)) {
-            bad(std::string(option) + ": '" + value() + "' would give the clock a time that is " +
+            bad(option + ": '" + format(value) + "' would give the clock a time that is " +
                 "not finite at frame " + std::to_string(timeline.frame()));
         }
         if (time == previous) {
-            bad(std::string(option) + ": '" + value() + "' would stop the clock at frame " +
-                std::to_string(timeline.frame()) + ", where t + step == t (t = " +
-                format(previous) + ", step " + format(options.step) + ")");
+            bad(option + ": '" + format(value) + "' would stop the clock at frame " +
+                std::to_string(timeline.frame()) +
+                ", where t + step == t (t = " + format(previous) + ", step " + format(step) + ")");
         }
         previous = time;
     }
 }
-
-}  // namespace
 
 void parseSize(const std::string& text, const std::string& what, int& width, int& height) {
     const auto x = text.find('x');
@@ -201,8 +197,10 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
                 " cannot go with --replay: the plug-in's clock and control "
                 "values come from the replayed trace");
         }
+    } else if (options.stepGiven) {
+        checkClock(options.start, options.step, options.frames, "--step", options.step);
     } else {
-        checkClock(options);
+        checkClock(options.start, options.step, options.frames, "--start", options.start);
     }
     return options;
 }

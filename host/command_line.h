@@ -46,6 +46,11 @@ std::string usage();
 // (when built from a repository) and the copyright.
 std::string versionText(const std::string& program);
 
+// std::runtime_error naming option and its value unless every time of the
+// timeline's first frames, from start by step, is finite and moves on from the
+// one before (t + step == t stops the clock).
+void checkClock(double start, double step, int frames, const std::string& option, double value);
+
 // WIDTHxHEIGHT, each side from Options::kMinSide to FrameRenderer::kMaxSide,
 // or std::runtime_error naming what.
 void parseSize(const std::string& text, const std::string& what, int& width, int& height);

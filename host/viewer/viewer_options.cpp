@@ -17,6 +17,8 @@ ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) 
             parseSize(option.value(), "--view-size", options.viewWidth, options.viewHeight);
         } else if (argument == "--step") {
             options.step = parseFiniteNumber(option.value(), "--step");
+            // A viewer plays on without end; plugin-host's longest run is the bound.
+            checkClock(0.0, options.step, Options::kMaxFrames, "--step", options.step);
         } else if (argument == "--set") {
             options.settings.push_back(parseSetting(option.value()));
         } else if (argument == "--script") {
