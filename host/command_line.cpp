@@ -119,20 +119,34 @@ void scanCommandLine(const std::vector<std::string>& arguments, std::string& plu
     }
 }
 
+std::optional<bool> takeCommonOption(OptionArgument& option, bool& help, bool& version,
+                                     bool& listControls) {
+    const std::string& argument = option.name();
+    if (argument == "--help" || argument == "-h") {
+        help = true;
+        return false;
+    }
+    if (argument == "--version") {
+        version = true;
+        return false;
+    }
+    if (argument == "--list-controls") {
+        option.noValue();
+        listControls = true;
+        return true;
+    }
+    return std::nullopt;
+}
+
 Options parseCommandLine(const std::vector<std::string>& arguments) {
     Options options;
     scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+        if (const auto goOn =
+                takeCommonOption(option, options.help, options.version, options.listControls)) {
+            return *goOn;
+        }
         const std::string& argument = option.name();
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            return false;
-        } else if (argument == "--version") {
-            options.version = true;
-            return false;
-        } else if (argument == "--list-controls") {
-            option.noValue();
-            options.listControls = true;
-        } else if (argument == "--no-render") {
+        if (argument == "--no-render") {
             option.noValue();
             options.noRender = true;
         } else if (argument == "--png-frames") {

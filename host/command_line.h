@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,12 @@ class OptionArgument {
 // (--help, --version). Throws std::runtime_error for a second plug-in file, or none.
 void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
                      const std::function<bool(OptionArgument&)>& onOption);
+
+// --help (-h) and --version, which end the scan, and --list-controls: the
+// options both programs take alike. Gives whether the scan goes on, or
+// nothing for any other option.
+std::optional<bool> takeCommonOption(OptionArgument& option, bool& help, bool& version,
+                                     bool& listControls);
 
 // std::runtime_error with message and a pointer to --help.
 [[noreturn]] void badCommandLine(const std::string& message);

@@ -3,17 +3,12 @@
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;
     scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+        if (const auto goOn =
+                takeCommonOption(option, options.help, options.version, options.listControls)) {
+            return *goOn;
+        }
         const std::string& argument = option.name();
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            return false;
-        } else if (argument == "--version") {
-            options.version = true;
-            return false;
-        } else if (argument == "--list-controls") {
-            option.noValue();
-            options.listControls = true;
-        } else if (argument == "--view-size") {
+        if (argument == "--view-size") {
             parseSize(option.value(), "--view-size", options.viewWidth, options.viewHeight);
         } else if (argument == "--step") {
             options.step = parseFiniteNumber(option.value(), "--step");
