@@ -1,0 +1,77 @@
+// GltfBaker: the bake of one recording into a glTF model, its steps and what they share.
+#pragma once
+
+#include <tiny_gltf.h>
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "draw_recording.h"
+#include "gltf_builder.h"
+#include "world_transform.h"
+
+// Private to the bake (bakeGlb in gltf_bake.h is its one user). Its members
+// are defined by concept: the run, the frame times and the animation in
+// gltf_bake.cpp; materials, the drawn frames and the morph-target shapes in
+// gltf_bake_meshes.cpp; the camera, lights and boxes in gltf_bake_scene.cpp.
+class GltfBaker {
+  public:
+    explicit GltfBaker(const DrawRecording& recording) : recording_(recording) {}
+
+    std::vector<std::string> run(std::ostream& out);
+
+  private:
+    using Vec3f = GltfBuilder::Vec3f;
+    using Colour = std::array<float, 3>;
+
+    // A primitive as glTF draws it: OpenGL's quads and polygons become
+    // triangles, and what OpenGL would not draw (too few vertices) is dropped.
+    struct Drawn {
+        int mode = TINYGLTF_MODE_TRIANGLES;
+        std::size_t material = 0;
+        std::vector<Vec3f> positions, normals;
+    };
+
+    static std::string frameText(std::size_t frame);
+    static float finite(double value, const std::string& what);
+
+    // gltf_bake.cpp
+    void frameTimes();
+    int timesAccessor();
+    void animate(int node, const std::string& path, int input, const std::vector<float>& values,
+                 int type);
+
+    // gltf_bake_meshes.cpp
+    static Vec3f finite3(const DrawRecording::Vec3& v, const std::string& what);
+    static Vec3f unit(const DrawRecording::Vec3& n, const std::string& what);
+    std::size_t material(const DrawRecording::Colour& colour, bool lit, const std::string& what);
+    std::vector<std::vector<Drawn>> drawnFrames();
+    void shapes(const std::vector<std::vector<Drawn>>& frames);
+    void shape(const std::vector<std::vector<Drawn>>& frames,
+               const std::vector<std::size_t>& shapeFrames, const std::string& name);
+
+    // gltf_bake_scene.cpp
+    int boxMesh(std::size_t material);
+    void boxes();
+    void camera();
+    void place(int node, const world_transform::Matrix& m, const std::string& what);
+    void lights();
+    static bool sameLights(const std::vector<DrawRecording::Light>& a,
+                           const std::vector<DrawRecording::Light>& b);
+    static DrawRecording::Vec3 drawingCentre(const DrawRecording::Frame& frame);
+
+    const DrawRecording& recording_;
+    GltfBuilder builder_;
+    tinygltf::Animation animation_;
+    std::vector<float> times_;
+    int timesAccessor_ = -1;  // made with the first channel
+    std::map<std::pair<Colour, bool>, std::size_t> materials_;
+    std::map<std::size_t, int> boxMeshes_;
+    std::vector<int> cube_;  // positions, normals, indices
+    std::vector<std::string> notes_;
+};
