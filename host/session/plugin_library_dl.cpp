@@ -5,6 +5,20 @@
 #include "plugin_library.h"
 #include "plugin_loading.h"
 
+namespace {
+
+// The system loader's reason names the file it was given; the user knows it
+// as shownAs (path may be a private copy).
+std::string shownIn(std::string reason, const std::string& path, const std::string& shownAs) {
+    for (auto at = reason.find(path); at != std::string::npos;
+         at = reason.find(path, at + shownAs.size())) {
+        reason.replace(at, path.size(), shownAs);
+    }
+    return reason;
+}
+
+}  // namespace
+
 PluginLibrary::PluginLibrary(const std::string& path, const std::string& shownAs) {
     requirePluginFile(path, shownAs);
     // A bare file name would make dlopen search the library path instead.
@@ -12,8 +26,9 @@ PluginLibrary::PluginLibrary(const std::string& path, const std::string& shownAs
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
-        throw std::runtime_error("cannot load plug-in '" + shownAs +
-                                 "': " + (reason != nullptr ? reason : "unknown reason"));
+        throw std::runtime_error(
+            "cannot load plug-in '" + shownAs +
+            "': " + shownIn(reason != nullptr ? reason : "unknown reason", path_, shownAs));
     }
     handle_ = handle;
     entry_ = resolveEntryPoints(shownAs, [handle](const char* name) {

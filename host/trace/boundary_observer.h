@@ -4,8 +4,9 @@
 // they pass, beside the trace: the glTF bake's recorder. One member a
 // traced function (traced_functions.h), each ignoring its call unless
 // overridden; the values are those the plug-in passes, and for a call that
-// reads back, those it got. The hooks call the observer only for the
-// plug-in's own calls, not for what the drawing library does in OpenGL.
+// reads back, those it got. The hooks call the observer for the calls the
+// boundary trace sees (BoundaryTrace::watching): the plug-in's own, inside an
+// entry point, not what the drawing library does in OpenGL.
 
 #if defined(_WIN32)
 #include <windows.h>

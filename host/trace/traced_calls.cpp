@@ -88,6 +88,15 @@ void before(const char* name, GLdouble x, GLdouble y, GLdouble z) {
 template <typename... Arguments>
 void after(const char*, Arguments...) {}
 
+// The observer sees what the trace sees: the plug-in's own calls, inside an
+// entry point and not inside the drawing library.
+template <typename... Parameters, typename... Arguments>
+void observe(void (BoundaryObserver::*call)(Parameters...), Arguments... arguments) {
+    if (observer != nullptr && T::watching()) {
+        (observer->*call)(arguments...);
+    }
+}
+
 void before(const char* name, GLenum light, GLenum pname, const GLfloat* values) {
     if (T::recording()) {
         T::begin(name);
@@ -166,28 +175,21 @@ void callNothing() {
 
 namespace traced {
 
-#define TRACED_DEFINE_OPENGL(name, parameters, arguments) \
-    void APIENTRY name parameters {                       \
-        before(#name TRACED_AFTER_NAME arguments);        \
-        realCalls.name arguments;                         \
-        after(#name TRACED_AFTER_NAME arguments);         \
-        if (observer != nullptr) {                        \
-            observer->name arguments;                     \
-        }                                                 \
+#define TRACED_DEFINE_OPENGL(name, parameters, arguments)             \
+    void APIENTRY name parameters {                                   \
+        before(#name TRACED_AFTER_NAME arguments);                    \
+        realCalls.name arguments;                                     \
+        after(#name TRACED_AFTER_NAME arguments);                     \
+        observe(&BoundaryObserver::name TRACED_AFTER_NAME arguments); \
     }
 // The drawing library's own OpenGL calls are not the plug-in's.
-#define TRACED_DEFINE_LIBRARY(name, parameters, arguments) \
-    void name parameters {                                 \
-        recordCall(#name TRACED_AFTER_NAME arguments);     \
-        BoundaryObserver* const following = observer;      \
-        if (following != nullptr) {                        \
-            following->name arguments;                     \
-        }                                                  \
-        observer = nullptr;                                \
-        T::enterLibrary();                                 \
-        realCalls.name arguments;                          \
-        T::leaveLibrary();                                 \
-        observer = following;                              \
+#define TRACED_DEFINE_LIBRARY(name, parameters, arguments)            \
+    void name parameters {                                            \
+        recordCall(#name TRACED_AFTER_NAME arguments);                \
+        observe(&BoundaryObserver::name TRACED_AFTER_NAME arguments); \
+        T::enterLibrary();                                            \
+        realCalls.name arguments;                                     \
+        T::leaveLibrary();                                            \
     }
 TRACED_OPENGL_FUNCTIONS(TRACED_DEFINE_OPENGL)
 TRACED_DRAWING_LIBRARY_FUNCTIONS(TRACED_DEFINE_LIBRARY)

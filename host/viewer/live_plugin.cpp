@@ -6,17 +6,6 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-}  // namespace
-
 LivePlugin::LivePlugin(const std::string& path, double step) : path_(path), timeline_(0.0, step) {
     // The first load is of the file itself, which also finds the libraries
     // it needs beside it; copies then share those.
@@ -29,12 +18,7 @@ void LivePlugin::restart() {
         // A copy under a name never loaded, so that the loader maps it anew;
         // the libraries it needs are the ones the first load found.
         const PluginCopy copy(path_, std::filesystem::temp_directory_path());
-        try {
-            fresh = std::make_unique<PluginLibrary>(copy.path(), path_);
-        } catch (const std::runtime_error& error) {
-            // The system loader's reason names the file it was given.
-            throw std::runtime_error(replaced(error.what(), copy.path(), path_));
-        }
+        fresh = std::make_unique<PluginLibrary>(copy.path(), path_);
     }
     std::vector<Control> kept = session_->controls();
     library_ = std::move(fresh);

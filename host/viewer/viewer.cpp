@@ -157,7 +157,7 @@ void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
         if (scriptFiles != nullptr) {
             throw;
         }
-        status_ = std::string("error: ") + error.what();
+        reportError(error);
     }
 }
 
