@@ -36,12 +36,6 @@ constexpr int kLaneCount = 2;
 
 // GCC's and Clang's vector types: their operators work lane by lane.
 using LaneDoubles = double __attribute__((vector_size(8 * kLaneCount)));
-using LaneWords = long long __attribute__((vector_size(8 * kLaneCount)));
-
-// All bits of a lane set where it holds, none where it does not.
-struct LaneMask {
-    LaneWords bits{};
-};
 
 struct Lanes {
     LaneDoubles v{};
@@ -72,22 +66,99 @@ inline Lanes operator-(Lanes a) {
     return Lanes(-a.v);
 }
 
+#if defined(__SSE2__)
+
+// All bits of a lane set where it holds, none where it does not. On x86 the
+// masks are SSE2 or AVX instructions: where GCC 12 sees plain vector code
+// produce a mask, it turns the choices made with it into a branch per lane.
+struct LaneMask {
+    LaneDoubles bits{};
+};
+
+#if defined(__AVX__)
+inline LaneMask operator<(Lanes a, Lanes b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)};
+}
+inline LaneMask operator<=(Lanes a, Lanes b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)};
+}
+inline LaneMask operator!=(Lanes a, Lanes b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_NEQ_UQ)};
+}
+inline LaneMask operator&(LaneMask a, LaneMask b) {
+    return {_mm256_and_pd(a.bits, b.bits)};
+}
+inline LaneMask operator|(LaneMask a, LaneMask b) {
+    return {_mm256_or_pd(a.bits, b.bits)};
+}
+inline LaneMask operator!(LaneMask a) {
+    return {_mm256_xor_pd(a.bits, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)))};
+}
+inline Lanes select(LaneMask m, Lanes a, Lanes b) {
+    return Lanes(_mm256_or_pd(_mm256_and_pd(m.bits, a.v), _mm256_andnot_pd(m.bits, b.v)));
+}
+inline bool anyLane(LaneMask m) {
+    return _mm256_movemask_pd(m.bits) != 0;
+}
+inline Lanes squareRoot(Lanes x) {
+    return Lanes(_mm256_sqrt_pd(x.v));
+}
+// std::clamp lane by lane: v < lo ? lo : (hi < v ? hi : v), NaN kept;
+// min(a, b) is a < b ? a : b, max(a, b) is a > b ? a : b.
+inline Lanes clamp(Lanes v, Lanes lo, Lanes hi) {
+    return Lanes(_mm256_max_pd(lo.v, _mm256_min_pd(hi.v, v.v)));
+}
+#else
+inline LaneMask operator<(Lanes a, Lanes b) {
+    return {_mm_cmplt_pd(a.v, b.v)};
+}
+inline LaneMask operator<=(Lanes a, Lanes b) {
+    return {_mm_cmple_pd(a.v, b.v)};
+}
+inline LaneMask operator!=(Lanes a, Lanes b) {
+    return {_mm_cmpneq_pd(a.v, b.v)};
+}
+inline LaneMask operator&(LaneMask a, LaneMask b) {
+    return {_mm_and_pd(a.bits, b.bits)};
+}
+inline LaneMask operator|(LaneMask a, LaneMask b) {
+    return {_mm_or_pd(a.bits, b.bits)};
+}
+inline LaneMask operator!(LaneMask a) {
+    return {_mm_xor_pd(a.bits, _mm_castsi128_pd(_mm_set1_epi64x(-1)))};
+}
+inline Lanes select(LaneMask m, Lanes a, Lanes b) {
+    return Lanes(_mm_or_pd(_mm_and_pd(m.bits, a.v), _mm_andnot_pd(m.bits, b.v)));
+}
+inline bool anyLane(LaneMask m) {
+    return _mm_movemask_pd(m.bits) != 0;
+}
+inline Lanes squareRoot(Lanes x) {
+    return Lanes(_mm_sqrt_pd(x.v));
+}
+inline Lanes clamp(Lanes v, Lanes lo, Lanes hi) {
+    return Lanes(_mm_max_pd(lo.v, _mm_min_pd(hi.v, v.v)));
+}
+#endif
+
+#else
+
+using LaneWords = long long __attribute__((vector_size(8 * kLaneCount)));
+
+// All bits of a lane set where it holds, none where it does not.
+struct LaneMask {
+    LaneWords bits{};
+};
+
 inline LaneMask operator<(Lanes a, Lanes b) {
     return {a.v < b.v};
 }
 inline LaneMask operator<=(Lanes a, Lanes b) {
     return {a.v <= b.v};
 }
-inline LaneMask operator>(Lanes a, Lanes b) {
-    return {a.v > b.v};
-}
-inline LaneMask operator>=(Lanes a, Lanes b) {
-    return {a.v >= b.v};
-}
 inline LaneMask operator!=(Lanes a, Lanes b) {
     return {a.v != b.v};
 }
-
 inline LaneMask operator&(LaneMask a, LaneMask b) {
     return {a.bits & b.bits};
 }
@@ -97,15 +168,9 @@ inline LaneMask operator|(LaneMask a, LaneMask b) {
 inline LaneMask operator!(LaneMask a) {
     return {~a.bits};
 }
-
-// Bitwise, not a blend: GCC 12 turns a blend into a branch per lane where it
-// can see through the mask.
 inline Lanes select(LaneMask m, Lanes a, Lanes b) {
-    const LaneWords chosen =
-        (m.bits & reinterpret_cast<LaneWords>(a.v)) | (~m.bits & reinterpret_cast<LaneWords>(b.v));
-    return Lanes(reinterpret_cast<LaneDoubles>(chosen));
+    return Lanes(m.bits ? a.v : b.v);
 }
-
 inline bool anyLane(LaneMask m) {
     long long any = 0;
     for (int lane = 0; lane < kLaneCount; ++lane) {
@@ -113,30 +178,25 @@ inline bool anyLane(LaneMask m) {
     }
     return any != 0;
 }
-
 inline Lanes squareRoot(Lanes x) {
-#if defined(__AVX__)
-    return Lanes(_mm256_sqrt_pd(x.v));
-#elif defined(__SSE2__)
-    return Lanes(_mm_sqrt_pd(x.v));
-#else
     for (int lane = 0; lane < kLaneCount; ++lane) {
         x.v[lane] = std::sqrt(x.v[lane]);
     }
     return x;
-#endif
 }
-
 // std::clamp lane by lane: v < lo ? lo : (hi < v ? hi : v), NaN kept.
 inline Lanes clamp(Lanes v, Lanes lo, Lanes hi) {
-#if defined(__AVX__)
-    // min(a, b) is a < b ? a : b, max(a, b) is a > b ? a : b.
-    return Lanes(_mm256_max_pd(lo.v, _mm256_min_pd(hi.v, v.v)));
-#elif defined(__SSE2__)
-    return Lanes(_mm_max_pd(lo.v, _mm_min_pd(hi.v, v.v)));
-#else
     return select(v < lo, lo, select(hi < v, hi, v));
+}
+
 #endif
+
+// a > b and a >= b as b < a and b <= a: the same, NaN included.
+inline LaneMask operator>(Lanes a, Lanes b) {
+    return b < a;
+}
+inline LaneMask operator>=(Lanes a, Lanes b) {
+    return b <= a;
 }
 
 // Lanes gathered from f(0), f(1), ...

@@ -90,8 +90,12 @@ CornerPush<Real> cornerPush(const AngleConstants<Real>& angle, int i, const Vec3
     // How fast the corner's two edges lengthen.
     const Real stretching = dot(e1, v[j] - v[i]) + dot(e2, v[k] - v[i]);
     const Real s = -(angle.damping * stretching + angle.stiffness * (theta - angle.restAngle));
-    const MaskOf<Real> acts = hasAngle & !inside & hasDirection;
-    return {s * direction, acts};
+    // Built member by member: GCC 12 copies a braced lanes aggregate through
+    // memory, piece by piece.
+    CornerPush<Real> push;
+    push.force = s * direction;
+    push.acts = hasAngle & !inside & hasDirection;
+    return push;
 }
 
 }  // namespace

@@ -48,11 +48,15 @@ LinkEffect<Real> linkEffect(const LinkConstants<Real>& link, const Vec3Of<Real>&
     // still added.
     const MaskOf<Real> acts =
         (length < link.restLength - link.tolerance) | (length > link.restLength + link.tolerance);
-    const Vec3Of<Real> force = select(acts, s * (d / length), Vec3Of<Real>{});
+    // Built member by member: GCC 12 copies a braced lanes aggregate through
+    // memory, piece by piece.
+    LinkEffect<Real> e;
+    e.length = length;
+    e.force = select(acts, s * (d / length), Vec3Of<Real>{});
     // Below the minimum length only a push acts, and the approach is stopped.
-    const MaskOf<Real> adds = hasDirection & ((length >= link.minLength) | (dot(force, d) < 0.0));
-    const MaskOf<Real> stops = hasDirection & (length < link.minLength);
-    return {force, adds, stops, length};
+    e.adds = hasDirection & ((length >= link.minLength) | (dot(e.force, d) < 0.0));
+    e.stopsApproach = hasDirection & (length < link.minLength);
+    return e;
 }
 
 // Adds a link's effect to its particles, d as linkEffect took it. True if a
