@@ -3,6 +3,7 @@
 // inputs. Built from two versions of the code, or with two compilers, equal
 // output shows that every result bit is as it was.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "bench_host.h"
 #include "fnv1a.h"
+#include "math/arc_cosine.h"
 #include "math/mat3.h"
 #include "math/mat4.h"
 #include "numbers.h"
@@ -47,6 +49,12 @@ struct Digest : Fnv1a {
         add(static_cast<std::uint64_t>(p.linked));
     }
 };
+
+// A corner's angle as the angle rule measures it, from what every version of
+// the engine has, so that the tool builds against older ones too.
+double measuredAngle(const Vec3& e1, const Vec3& e2) {
+    return foldAngle(arcCosine(std::clamp(dot(e1, e2) / (e2.length() * e1.length()), -1.0, 1.0)));
+}
 
 struct Script {
     const char* name;
@@ -117,7 +125,7 @@ void randomAngleForces() {
             const Vec3& c = system.particles[(i + 2) % 3]->position;
             const Vec3 e1 = b - a;
             const Vec3 e2 = c - a;
-            const double theta = cornerAngle(e1, e2, e2.length() * e1.length());
+            const double theta = measuredAngle(e1, e2);
             const int kind = static_cast<int>(random.next() % 6);
             rest[i] = kind == 0   ? theta - tolerance
                       : kind == 1 ? theta + tolerance
@@ -227,7 +235,7 @@ std::unique_ptr<Force> randomAngle(ParticleSystem& system, Numbers& random) {
         const Vec3 e1 = b - a;
         const Vec3 e2 = c - a;
         const double offset = random.uniform(-0.02, 0.02);
-        rest[i] = cornerAngle(e1, e2, e2.length() * e1.length()) + offset;
+        rest[i] = measuredAngle(e1, e2) + offset;
     }
     const double damping = random.uniform(0.0, 0.5);
     const double stiffness = random.uniform(0.0, 1.0);
