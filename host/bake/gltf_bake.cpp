@@ -1,5 +1,5 @@
 // bakeGlb and the bake's run: the frames' times and the animation's channels.
-#include "gltf_bake.h"
+#include "bake/gltf_bake.h"
 
 #include <tiny_gltf.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "gltf_baker.h"
+#include "bake/gltf_baker.h"
 
 std::string GltfBaker::frameText(std::size_t frame) {
     return "frame " + std::to_string(frame);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "draw_recording.h"
+#include "bake/draw_recording.h"
 
 // A recording as one binary glTF 2.0 file (.glb), written with tinygltf:
 //   - every glBegin ... glEnd of a frame as a primitive of one mesh, the

@@ -6,8 +6,8 @@
 #include <map>
 #include <tuple>
 
-#include "gl_primitive.h"
-#include "gltf_baker.h"
+#include "bake/gl_primitive.h"
+#include "bake/gltf_baker.h"
 
 namespace {
 

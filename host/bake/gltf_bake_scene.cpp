@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "gltf_baker.h"
+#include "bake/gltf_baker.h"
 
 namespace wt = world_transform;
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "draw_recording.h"
-#include "gltf_builder.h"
-#include "world_transform.h"
+#include "bake/draw_recording.h"
+#include "bake/gltf_builder.h"
+#include "bake/world_transform.h"
 
 // Private to the bake (bakeGlb in gltf_bake.h is its one user). Its members
 // are defined by concept: the run, the frame times and the animation in

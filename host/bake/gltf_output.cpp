@@ -1,4 +1,4 @@
-#include "gltf_output.h"
+#include "bake/gltf_output.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "gltf_bake.h"
+#include "bake/gltf_bake.h"
 
 namespace fs = std::filesystem;
 

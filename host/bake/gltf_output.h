@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "camera.h"
-#include "draw_recording.h"
-#include "output_files.h"
+#include "bake/draw_recording.h"
+#include "render/camera.h"
+#include "staging/output_files.h"
 
 // Throws std::runtime_error with a one-line message naming what unless
 // path names a .glb file (not a directory).

@@ -13,7 +13,7 @@
 #endif
 #include <GL/gl.h>
 
-#include "traced_functions.h"
+#include "trace/traced_functions.h"
 
 class BoundaryObserver {
   public:

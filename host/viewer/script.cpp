@@ -1,10 +1,10 @@
-#include "script.h"
+#include "viewer/script.h"
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
-#include "command_line.h"
+#include "command_line/command_line.h"
 
 namespace {
 

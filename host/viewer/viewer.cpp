@@ -1,4 +1,4 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "control_settings.h"
-#include "gltf_output.h"
-#include "png_writer.h"
-#include "stop_signals.h"
+#include "bake/gltf_output.h"
+#include "command_line/control_settings.h"
+#include "images/png_writer.h"
+#include "session/stop_signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer_options.h"
+#include "viewer/viewer_options.h"
 
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;

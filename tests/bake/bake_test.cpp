@@ -11,10 +11,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "draw_recorder.h"
+#include "bake/draw_recorder.h"
+#include "bake/gltf_bake.h"
+#include "bake/world_transform.h"
 #include "glb_file.h"
-#include "gltf_bake.h"
-#include "world_transform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "output_files.h"
+#include "staging/output_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

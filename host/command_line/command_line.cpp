@@ -1,12 +1,12 @@
-#include "command_line.h"
+#include "command_line/command_line.h"
 
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 
-#include "frame_renderer.h"
-#include "number_syntax.h"
-#include "timeline.h"
+#include "command_line/number_syntax.h"
+#include "render/frame_renderer.h"
+#include "session/timeline.h"
 #include "zorbel_version.h"
 
 namespace {

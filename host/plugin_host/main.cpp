@@ -14,21 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "bake_option.h"
-#include "boundary_trace.h"
-#include "command_line.h"
-#include "contact_sheet.h"
-#include "control_settings.h"
-#include "frame_renderer.h"
-#include "gif_writer.h"
-#include "host_session.h"
-#include "output_files.h"
-#include "plugin_library.h"
-#include "png_writer.h"
-#include "run_files.h"
-#include "stop_signals.h"
-#include "timeline.h"
-#include "traced_calls.h"
+#include "command_line/command_line.h"
+#include "command_line/control_settings.h"
+#include "images/contact_sheet.h"
+#include "images/gif_writer.h"
+#include "images/png_writer.h"
+#include "plugin_host/bake_option.h"
+#include "plugin_host/run_files.h"
+#include "render/frame_renderer.h"
+#include "session/host_session.h"
+#include "session/plugin_library.h"
+#include "session/stop_signals.h"
+#include "session/timeline.h"
+#include "staging/output_files.h"
+#include "trace/boundary_trace.h"
+#include "trace/traced_calls.h"
 
 namespace {
 

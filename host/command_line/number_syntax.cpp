@@ -1,11 +1,11 @@
-#include "number_syntax.h"
+#include "command_line/number_syntax.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "command_line.h"
-#include "frame_renderer.h"
+#include "command_line/command_line.h"
+#include "render/frame_renderer.h"
 
 namespace {
 

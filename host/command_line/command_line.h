@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "number_syntax.h"
+#include "command_line/number_syntax.h"
 
 // What the user asked of plugin-host.
 struct Options {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "camera.h"
+#include "render/camera.h"
 
 #if defined(ZORBEL_BAKE)
-#include "draw_recorder.h"
-#include "gltf_output.h"
+#include "bake/draw_recorder.h"
+#include "bake/gltf_output.h"
 
 struct Bake {
     explicit Bake(const std::string& path) : output(path) {}
