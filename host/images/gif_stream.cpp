@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "images/median_cut.h"
-#include "staging/output_files.h"
+#include "images/write_error.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "staging/output_files.h"
+#include "images/write_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "images/png_writer.h"
-#include "staging/output_files.h"
+#include "images/write_error.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -27,6 +27,7 @@
 #include "session/stop_signals.h"
 #include "session/timeline.h"
 #include "staging/output_files.h"
+#include "staging/staged_file.h"
 #include "trace/boundary_trace.h"
 #include "trace/traced_calls.h"
 
