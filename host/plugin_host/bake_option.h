@@ -13,13 +13,13 @@
 
 #if defined(ZORBEL_BAKE)
 #include "bake/draw_recorder.h"
-#include "bake/gltf_output.h"
+#include "bake/glb_file.h"
 
 struct Bake {
     explicit Bake(const std::string& path) : output(path) {}
     GltfOutput output;
     DrawRecorder recorder;
-    WrittenGlb written;
+    WrittenGlbFile written;
 };
 
 inline DrawRecorder* recorderOf(Bake* bake) {
@@ -27,7 +27,7 @@ inline DrawRecorder* recorderOf(Bake* bake) {
 }
 
 inline void bakeFrames(Bake& bake, const Camera& camera) {
-    bake.written = bake.output.bake(bake.recorder.recording(), camera);
+    bake.written = bake.output.write(bake.recorder.recording(), camera);
 }
 
 // The baked file's name and notes, after the run's other files.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "bake/gltf_output.h"
+#include "bake/glb_file.h"
 #include "command_line/control_settings.h"
 #include "images/png_writer.h"
 #include "session/stop_signals.h"
@@ -142,7 +142,7 @@ void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
     StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : ownFiles;
     try {
         checkGlbName(path, "export");
-        const WrittenGlb written = writeGlb(
+        const WrittenGlbFile written = writeGlbFile(
             played_.recording(), Camera::framingScene(view_->width(), view_->height(), orbit_),
             files.stage(path), path);
         for (const std::string& note : written.notes) {

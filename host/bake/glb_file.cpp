@@ -1,4 +1,4 @@
-#include "bake/gltf_output.h"
+#include "bake/glb_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "bake/gltf_bake.h"
+#include "bake/glb.h"
 
 namespace fs = std::filesystem;
 
@@ -33,17 +33,17 @@ void checkGlbName(const std::string& path, const std::string& what) {
     }
 }
 
-WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::string& file,
-                    const std::string& name) {
+WrittenGlbFile writeGlbFile(DrawRecording& recording, const Camera& camera, const std::string& file,
+                            const std::string& name) {
     recording.camera = {camera.view, camera.yFovRadians, camera.aspectRatio, camera.zNear,
                         camera.zFar};
     std::ofstream out(file, std::ios::binary);
     if (!out) {
         throw std::runtime_error("cannot write '" + name + "': " + std::strerror(errno));
     }
-    WrittenGlb written;
+    WrittenGlbFile written;
     try {
-        written.notes = bakeGlb(recording, out);
+        written.notes = writeGlb(recording, out);
         out.close();
     } catch (const std::runtime_error& error) {
         if (out.good()) {
@@ -60,6 +60,6 @@ WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::s
 GltfOutput::GltfOutput(const std::string& path)
     : path_(path), files_(existingFolder(path)), staged_(files_.stage(fs::path(path).filename())) {}
 
-WrittenGlb GltfOutput::bake(DrawRecording& recording, const Camera& camera) {
-    return writeGlb(recording, camera, staged_, path_);
+WrittenGlbFile GltfOutput::write(DrawRecording& recording, const Camera& camera) {
+    return writeGlbFile(recording, camera, staged_, path_);
 }

@@ -11,19 +11,19 @@
 // path names a .glb file (not a directory).
 void checkGlbName(const std::string& path, const std::string& what);
 
-// What writeGlb wrote: its size in bytes, and what the user should know of
-// how it was made.
-struct WrittenGlb {
+// What writeGlbFile wrote: its size in bytes, and what the user should know
+// of how it was made.
+struct WrittenGlbFile {
     std::size_t bytes = 0;
     std::vector<std::string> notes;
 };
 
-// Bakes recording, seen from the host's camera, into file (a temporary
-// name the caller renames; name is the one to show). Throws
+// Writes recording, seen from the host's camera, as the .glb file at file
+// (a temporary name the caller renames; name is the one to show). Throws
 // std::runtime_error (one line) for what glTF cannot hold or a file that
 // cannot be written.
-WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::string& file,
-                    const std::string& name);
+WrittenGlbFile writeGlbFile(DrawRecording& recording, const Camera& camera, const std::string& file,
+                            const std::string& name);
 
 // plugin-host's --gltf file, written the way the host writes every output:
 // under a temporary name in its folder, renamed once the run has gone
@@ -36,10 +36,10 @@ class GltfOutput {
 
     const std::string& path() const { return path_; }
 
-    // Bakes the recording into the temporary file, as writeGlb.
-    WrittenGlb bake(DrawRecording& recording, const Camera& camera);
+    // Writes the recording into the temporary file, as writeGlbFile.
+    WrittenGlbFile write(DrawRecording& recording, const Camera& camera);
 
-    // Gives the baked file its name.
+    // Gives the written file its name.
     void commit() { files_.commit(); }
 
   private:
