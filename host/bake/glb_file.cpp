@@ -10,21 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string existingFolder(const std::string& path) {
-    checkGlbName(path, "--gltf");
-    const fs::path file(path);
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        throw std::runtime_error("--gltf: the folder of '" + path + "' does not exist");
-    }
-    return folder;
-}
-
-}  // namespace
-
 void checkGlbName(const std::string& path, const std::string& what) {
     const fs::path file(path);
     std::error_code error;
@@ -55,11 +40,4 @@ WrittenGlbFile writeGlbFile(DrawRecording& recording, const Camera& camera, cons
     }
     written.bytes = static_cast<std::size_t>(fs::file_size(file));
     return written;
-}
-
-GltfOutput::GltfOutput(const std::string& path)
-    : path_(path), files_(existingFolder(path)), staged_(files_.stage(fs::path(path).filename())) {}
-
-WrittenGlbFile GltfOutput::write(DrawRecording& recording, const Camera& camera) {
-    return writeGlbFile(recording, camera, staged_, path_);
 }

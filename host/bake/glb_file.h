@@ -5,7 +5,6 @@
 
 #include "bake/draw_recording.h"
 #include "render/camera.h"
-#include "staging/output_files.h"
 
 // Throws std::runtime_error with a one-line message naming what unless
 // path names a .glb file (not a directory).
@@ -24,26 +23,3 @@ struct WrittenGlbFile {
 // cannot be written.
 WrittenGlbFile writeGlbFile(DrawRecording& recording, const Camera& camera, const std::string& file,
                             const std::string& name);
-
-// plugin-host's --gltf file, written the way the host writes every output:
-// under a temporary name in its folder, renamed once the run has gone
-// well, and removed if it has not.
-class GltfOutput {
-  public:
-    // Checks that path names a .glb file in a folder that exists and can be
-    // written; throws std::runtime_error with a one-line message if not.
-    explicit GltfOutput(const std::string& path);
-
-    const std::string& path() const { return path_; }
-
-    // Writes the recording into the temporary file, as writeGlbFile.
-    WrittenGlbFile write(DrawRecording& recording, const Camera& camera);
-
-    // Gives the written file its name.
-    void commit() { files_.commit(); }
-
-  private:
-    std::string path_;
-    OutputFiles files_;
-    std::string staged_;
-};
