@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line/command_line.h"
+#include "command_line/options.h"
 #include "session/host_session.h"
 
 // What both host programs do with the user's control values and the

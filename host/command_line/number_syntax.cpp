@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "command_line/command_line.h"
+#include "command_line/option_scan.h"
+#include "command_line/options.h"
 #include "render/frame_renderer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_line/command_line.h"
+#include "command_line/options.h"
 
 // One run of plugin-host as the options ask: checks the files, sets up the
 // session, plays the frames, commits the files and reports them. Gives the

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line/command_line.h"
+#include "command_line/help_text.h"
+#include "command_line/options.h"
 #include "plugin_host/host_run.h"
 #include "session/stop_signals.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_line/command_line.h"
+#include "command_line/options.h"
 #include "plugin_host/run_observer.h"
 #include "render/frame_renderer.h"
 #include "session/host_session.h"

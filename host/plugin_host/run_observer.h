@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "command_line/command_line.h"
+#include "command_line/options.h"
 #include "render/camera.h"
 
 // What follows a plugin-host run beside its trace, told of the run as it

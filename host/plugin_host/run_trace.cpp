@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "command_line/option_scan.h"
 #include "plugin_host/run_files.h"
 
 void RunTrace::replay(Options& options) {

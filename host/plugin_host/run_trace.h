@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "command_line/command_line.h"
+#include "command_line/options.h"
 #include "session/plugin_entry_points.h"
 #include "staging/staged_file.h"
 #include "trace/boundary_trace.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_line/control_settings.h"
+#include "command_line/help_text.h"
 #include "render/offscreen_context.h"
 #include "session/stop_signals.h"
 #include "viewer/live_plugin.h"

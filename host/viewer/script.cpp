@@ -4,7 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "command_line/command_line.h"
+#include "command_line/number_syntax.h"
+#include "command_line/options.h"
 
 namespace {
 

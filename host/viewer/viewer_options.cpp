@@ -1,5 +1,8 @@
 #include "viewer/viewer_options.h"
 
+#include "command_line/number_syntax.h"
+#include "command_line/option_scan.h"
+
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;
     scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
