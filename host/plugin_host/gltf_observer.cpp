@@ -35,8 +35,9 @@ class GltfObserver : public RunObserver {
           files_(existingFolder(path)),
           staged_(files_.stage(fs::path(path).filename())) {}
 
-    // The recorder sees only the plug-in's own calls (BoundaryObserver), so
-    // it follows the whole run: the start-up's calls and each frame's.
+    // The hooks pass on only the plug-in's own calls, made inside its entry
+    // points (boundary_observer.h), so the recorder follows the whole run:
+    // the start-up's calls and each frame's.
     void runStarts() override { following_.emplace(&recorder_); }
     void frameStarts(double time) override { recorder_.beginFrame(time); }
 
@@ -68,6 +69,7 @@ class GltfObserver : public RunObserver {
 }  // namespace
 
 std::unique_ptr<RunObserver> runObserver(const Options& options) {
+    // --list-controls plays no frame and writes no glTF file.
     if (options.gltfPath.empty() || options.listControls) {
         return std::make_unique<RunObserver>();
     }
