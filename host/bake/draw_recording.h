@@ -6,7 +6,7 @@
 // What a plug-in drew in each played frame, in the host's world space (the
 // space the host's camera looks at): every vertex already taken through the
 // model-view matrix in force when it was given. Plain data, filled by a
-// DrawRecorder and turned into a file by bakeGltf.
+// DrawRecorder and written as a file by writeGlb (glb.h).
 struct DrawRecording {
     using Vec3 = std::array<double, 3>;
     using Colour = std::array<double, 3>;

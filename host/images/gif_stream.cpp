@@ -1,11 +1,11 @@
-#include "gif_stream.h"
+#include "images/gif_stream.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
-#include "median_cut.h"
-#include "output_files.h"
+#include "images/median_cut.h"
+#include "images/write_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "image.h"
+#include "images/image.h"
 
 // An animated, endlessly looping GIF written with no library: each frame
 // gets its own 256-colour palette by medianCut (giflib's choice, so the

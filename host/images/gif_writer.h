@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "image.h"
+#include "images/image.h"
 
 struct GifFileType;
 class GifStream;

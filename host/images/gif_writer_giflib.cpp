@@ -1,4 +1,4 @@
-#include "gif_writer.h"
+#include "images/gif_writer.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "output_files.h"
+#include "images/write_error.h"
 
 namespace {
 

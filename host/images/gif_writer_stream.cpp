@@ -1,8 +1,8 @@
 // The GIF writer where giflib is not available: our own GifStream, which
 // chooses the same palettes, so the pictures are the same.
 
-#include "gif_stream.h"
-#include "gif_writer.h"
+#include "images/gif_stream.h"
+#include "images/gif_writer.h"
 
 GifWriter::GifWriter(const std::string& path, int width, int height, double delaySeconds)
     : path_(path), width_(width), height_(height), delay_(delayCentiseconds(delaySeconds)) {

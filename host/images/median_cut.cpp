@@ -1,4 +1,4 @@
-#include "median_cut.h"
+#include "images/median_cut.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "colour_buffer.h"
+#include "render/colour_buffer.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
-#include "frame_renderer.h"
+#include "render/frame_renderer.h"
 
-#include "gl_frame.h"
+#include "render/gl_frame.h"
 
 FrameRenderer::FrameRenderer(int width, int height)
     : width_(width),

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "camera.h"
-#include "image.h"
-#include "offscreen_context.h"
+#include "images/image.h"
+#include "render/camera.h"
+#include "render/offscreen_context.h"
 
 // Renders one frame of the plug-in offscreen: sets the host's OpenGL state
 // (camera, depth test, lighting model), lets the plug-in draw, and reads the

@@ -1,10 +1,10 @@
-#include "gl_frame.h"
+#include "render/gl_frame.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 
-#include "frame_renderer.h"
+#include "render/frame_renderer.h"
 
 namespace {
 

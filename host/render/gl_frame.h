@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera.h"
+#include "render/camera.h"
 
 // The host's OpenGL state for every frame the plug-in draws, whatever the
 // framebuffer. The headless renderer and the viewer both set it here, so the

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "offscreen_context.h"
+#include "render/offscreen_context.h"
 
 namespace {
 

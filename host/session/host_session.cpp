@@ -1,4 +1,4 @@
-#include "host_session.h"
+#include "session/host_session.h"
 
 #include <algorithm>
 #include <stdexcept>

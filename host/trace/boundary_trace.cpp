@@ -1,4 +1,4 @@
-#include "boundary_trace.h"
+#include "trace/boundary_trace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "hex_float.h"
+#include "trace/hex_float.h"
 
 BoundaryTrace* BoundaryTrace::active_ = nullptr;
 

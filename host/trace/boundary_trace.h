@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "divergence_watch.h"
-#include "plugin_library.h"
-#include "replay_trace.h"
+#include "session/plugin_library.h"
+#include "trace/divergence_watch.h"
+#include "trace/replay_trace.h"
 
 // A record of everything a plug-in does through its boundary, one line per
 // event: each call of an entry point and its return, each callback the

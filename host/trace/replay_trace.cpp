@@ -1,4 +1,4 @@
-#include "replay_trace.h"
+#include "trace/replay_trace.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "boundary_trace.h"
-#include "hex_float.h"
-#include "traced_calls.h"
+#include "trace/boundary_trace.h"
+#include "trace/hex_float.h"
+#include "trace/traced_calls.h"
 
 namespace {
 

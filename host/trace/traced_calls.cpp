@@ -1,11 +1,11 @@
-#include "traced_calls.h"
+#include "trace/traced_calls.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "boundary_observer.h"
-#include "boundary_trace.h"
+#include "trace/boundary_observer.h"
+#include "trace/boundary_trace.h"
 
 RealCalls realCalls;
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "boundary_trace.h"
+#include "trace/boundary_trace.h"
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "control_settings.h"
-#include "live_plugin.h"
-#include "offscreen_context.h"
-#include "stop_signals.h"
-#include "viewer.h"
-#include "viewer_options.h"
+#include "command_line/control_settings.h"
+#include "command_line/help_text.h"
+#include "render/offscreen_context.h"
+#include "session/stop_signals.h"
+#include "viewer/live_plugin.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_options.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "script.h"
+#include "viewer/script.h"
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
-#include "command_line.h"
+#include "command_line/number_syntax.h"
+#include "command_line/options.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #define GL_GLEXT_PROTOTYPES
-#include "view_renderer.h"
+#include "viewer/view_renderer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "colour_buffer.h"
-#include "gl_frame.h"
+#include "render/colour_buffer.h"
+#include "render/gl_frame.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "camera.h"
-#include "image.h"
+#include "images/image.h"
+#include "render/camera.h"
 
 // The 3-D view, drawn in the window's OpenGL context into a framebuffer
 // object of its own, supersampled and set up exactly as plugin-host draws a

@@ -1,4 +1,4 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "control_settings.h"
-#include "gltf_output.h"
-#include "png_writer.h"
-#include "stop_signals.h"
+#include "bake/glb_file.h"
+#include "command_line/control_settings.h"
+#include "images/png_writer.h"
+#include "session/stop_signals.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
     StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : ownFiles;
     try {
         checkGlbName(path, "export");
-        const WrittenGlb written = writeGlb(
+        const WrittenGlbFile written = writeGlbFile(
             played_.recording(), Camera::framingScene(view_->width(), view_->height(), orbit_),
             files.stage(path), path);
         for (const std::string& note : written.notes) {

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "camera.h"
-#include "controls_panel.h"
-#include "draw_recorder.h"
-#include "gif_writer.h"
-#include "live_plugin.h"
-#include "script.h"
-#include "staged_files.h"
-#include "view_renderer.h"
-#include "viewer_options.h"
-#include "viewer_window.h"
+#include "bake/draw_recorder.h"
+#include "images/gif_writer.h"
+#include "render/camera.h"
+#include "staging/staged_files.h"
+#include "viewer/controls_panel.h"
+#include "viewer/live_plugin.h"
+#include "viewer/script.h"
+#include "viewer/view_renderer.h"
+#include "viewer/viewer_options.h"
+#include "viewer/viewer_window.h"
 
 // plugin-viewer: the plug-in played live in a window, with its controls as
 // sliders, a timeline and the 3-D view, interactively or from a script.

@@ -1,4 +1,4 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>

@@ -1,4 +1,7 @@
-#include "viewer_options.h"
+#include "viewer/viewer_options.h"
+
+#include "command_line/number_syntax.h"
+#include "command_line/option_scan.h"
 
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;

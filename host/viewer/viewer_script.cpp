@@ -1,4 +1,4 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "control_settings.h"
-#include "png_writer.h"
-#include "stop_signals.h"
+#include "command_line/control_settings.h"
+#include "images/png_writer.h"
+#include "session/stop_signals.h"
 
 // The viewer's scripted mode: commands run one after the other, whatever the
 // wall clock, with the window painted as they go.

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "draw_recorder.h"
+#include "bake/draw_recorder.h"
+#include "bake/glb.h"
+#include "bake/world_transform.h"
 #include "glb_file.h"
-#include "gltf_bake.h"
-#include "world_transform.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void expectValid(const std::string& glb) {
         << validation.report;
 }
 
-bool hasNote(const BakedFile& file, const std::string& part) {
+bool hasNote(const Glb& file, const std::string& part) {
     for (const std::string& note : file.notes) {
         if (note.find(part) != std::string::npos) {
             return true;
@@ -181,10 +181,10 @@ TEST(GltfBake, HoldsEachFrameExactly) {
         frame.lights = {{{-3, 0, -2, 1}, {1, 1, 1}}};
     }
 
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(file.notes.empty());
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
 
     ASSERT_EQ(model.animations.size(), 1u);
     EXPECT_EQ(floatsOf(model, model.animations[0].samplers[0].input),
@@ -282,11 +282,11 @@ TEST(GltfBake, DrawsEachModeAsOpenGLDoes) {
     // A degenerate face's normal, of length 0, as the plug-in sends it.
     recording.frames[0].primitives.push_back(triangles({{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}));
     recording.frames[0].primitives.back().vertices[0].normal = {0, 0, 0};
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(hasNote(file, "OpenGL draws nothing of")) << testing::PrintToString(file.notes);
     EXPECT_TRUE(hasNote(file, "normal of length 0")) << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     const int drawing = nodeNamed(model, "drawing");
     ASSERT_GE(drawing, 0);
     const tinygltf::Mesh& mesh = model.meshes.at(model.nodes[drawing].mesh);
@@ -323,11 +323,11 @@ TEST(GltfBake, GivesEachShapeANodeShownInItsFrames) {
     recording.frames[1].boxes = {box(-6), box(2, {1, 0, 0})};
     recording.frames[2].boxes = {box(-5)};
 
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(hasNote(file, "changes shape between frames: 2 shapes"))
         << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     const int first = nodeNamed(model, "drawing, shape 1");
     const int second = nodeNamed(model, "drawing, shape 2");
     ASSERT_GE(first, 0);
@@ -356,10 +356,10 @@ TEST(GltfBake, GivesEachShapeANodeShownInItsFrames) {
 // A plug-in that draws nothing still gives a valid file: the camera and
 // nothing to see, and a note that says so.
 TEST(GltfBake, NothingDrawnGivesAnEmptyScene) {
-    const BakedFile file = bakeGlb(framesAt({0, 0.5}));
+    const Glb file = glbOf(framesAt({0, 0.5}));
     EXPECT_TRUE(hasNote(file, "drew nothing")) << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     EXPECT_TRUE(model.meshes.empty());
     EXPECT_TRUE(model.animations.empty());
     EXPECT_EQ(model.cameras.size(), 1u);
@@ -372,10 +372,10 @@ TEST(GltfBake, MovesEarlyTimesAndRefusesWhatGltfCannotHold) {
     for (auto& frame : early.frames) {
         frame.boxes = {box(0)};
     }
-    const BakedFile file = bakeGlb(early);
+    const Glb file = glbOf(early);
     EXPECT_TRUE(hasNote(file, "start at t = -1")) << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     EXPECT_EQ(floatsOf(model, model.animations.at(0).samplers.at(0).input),
               (std::vector<float>{0, 0.5f}));
 
@@ -397,7 +397,7 @@ TEST(GltfBake, MovesEarlyTimesAndRefusesWhatGltfCannotHold) {
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
         try {
-            bakeGlb(refusal.recording);
+            glbOf(refusal.recording);
             ADD_FAILURE() << "baked";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(refusal.message), std::string::npos)
@@ -419,11 +419,11 @@ TEST(GltfBake, SpreadsALongRunOverMeshesShownInTurn) {
         frame.time = f / 32.0;
         frame.primitives = {triangles({{f * 0.1, 0, -20}, {1, f * 0.01, -20}, {0, 1, -20}})};
     }
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(hasNote(file, "meshes of up to 256 morph targets"))
         << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     const int nodes[3] = {nodeNamed(model, "drawing"), nodeNamed(model, "drawing, from frame 256"),
                           nodeNamed(model, "drawing, from frame 512")};
     for (int f : {0, 1, 255, 256, 300, 511, 512, 599}) {

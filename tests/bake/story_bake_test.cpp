@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "boundary_trace.h"
-#include "camera.h"
 #include "glb_file.h"
-#include "hex_float.h"
 #include "host_run.h"
+#include "render/camera.h"
+#include "trace/boundary_trace.h"
+#include "trace/hex_float.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "decoded_pictures.h"
-#include "gif_stream.h"
-#include "gif_writer.h"
-#include "hex_float.h"
 #include "host_run.h"
-#include "image.h"
-#include "median_cut.h"
+#include "images/gif_stream.h"
+#include "images/gif_writer.h"
+#include "images/image.h"
+#include "images/median_cut.h"
+#include "trace/hex_float.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "contact_sheet.h"
+#include "command_line/number_syntax.h"
 #include "host_run.h"
-#include "number_syntax.h"
-#include "output_files.h"
-#include "timeline.h"
+#include "images/contact_sheet.h"
+#include "session/timeline.h"
+#include "staging/output_files.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
-#include "offscreen_context.h"
 #include "plugin/plugin_state.h"
+#include "render/offscreen_context.h"
 #include "scene/build_scene.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "fake_host.h"
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
-#include "offscreen_context.h"
+#include "render/offscreen_context.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
 #include "test_gl_context.h"

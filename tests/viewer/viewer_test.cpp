@@ -16,7 +16,7 @@
 
 #include "glb_file.h"
 #include "host_run.h"
-#include "image.h"
+#include "images/image.h"
 
 namespace {
 

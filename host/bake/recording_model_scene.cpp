@@ -1,4 +1,5 @@
-// The bake's scene around the drawing: the camera, the lights and the drawing library's boxes.
+// The recording model's scene around the drawing: the camera, the lights and the drawing library's
+// boxes.
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -6,13 +7,13 @@
 #include <cstdint>
 #include <map>
 
-#include "gltf_baker.h"
+#include "bake/recording_model.h"
 
 namespace wt = world_transform;
 
 // The drawing library's box: the cube from (0, 0, 0) to (1, 1, 1), its
 // faces outward, as a mesh per material.
-int GltfBaker::boxMesh(std::size_t material) {
+int RecordingModel::boxMesh(std::size_t material) {
     if (cube_.empty()) {
         // Corner c is (c & 1, (c >> 1) & 1, (c >> 2) & 1); each face
         // counter-clockwise from outside.
@@ -52,7 +53,7 @@ int GltfBaker::boxMesh(std::size_t material) {
 
 // The n-th box of each frame is one node while its material stays; a
 // frame without it shows it at scale 0.
-void GltfBaker::boxes() {
+void RecordingModel::boxes() {
     const auto& frames = recording_.frames;
     std::map<std::pair<std::size_t, std::size_t>, int> nodes;  // (n, material) -> node
     std::map<int, std::vector<float>> translation, rotation, scale;
@@ -101,7 +102,7 @@ void GltfBaker::boxes() {
     }
 }
 
-void GltfBaker::camera() {
+void RecordingModel::camera() {
     const DrawRecording::Camera& c = recording_.camera;
     tinygltf::Camera camera;
     camera.type = "perspective";
@@ -115,7 +116,7 @@ void GltfBaker::camera() {
     builder_.model.nodes[node].camera = 0;
 }
 
-void GltfBaker::place(int node, const wt::Matrix& m, const std::string& what) {
+void RecordingModel::place(int node, const wt::Matrix& m, const std::string& what) {
     wt::Parts parts;
     wt::decompose(m, parts);
     tinygltf::Node& n = builder_.model.nodes[node];
@@ -128,7 +129,7 @@ void GltfBaker::place(int node, const wt::Matrix& m, const std::string& what) {
 }
 
 // The lights of the first frame that draws, where the drawing is.
-void GltfBaker::lights() {
+void RecordingModel::lights() {
     const auto& frames = recording_.frames;
     std::size_t first = 0;
     while (first < frames.size() && frames[first].primitives.empty() &&
@@ -192,8 +193,8 @@ void GltfBaker::lights() {
     }
 }
 
-bool GltfBaker::sameLights(const std::vector<DrawRecording::Light>& a,
-                           const std::vector<DrawRecording::Light>& b) {
+bool RecordingModel::sameLights(const std::vector<DrawRecording::Light>& a,
+                                const std::vector<DrawRecording::Light>& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
                return x.position == y.position && x.diffuse == y.diffuse;
@@ -201,7 +202,7 @@ bool GltfBaker::sameLights(const std::vector<DrawRecording::Light>& a,
 }
 
 // The middle of what a frame draws: of its vertices' bounds and its boxes' corners.
-DrawRecording::Vec3 GltfBaker::drawingCentre(const DrawRecording::Frame& frame) {
+DrawRecording::Vec3 RecordingModel::drawingCentre(const DrawRecording::Frame& frame) {
     DrawRecording::Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
     auto add = [&](const DrawRecording::Vec3& p) {
         for (int c = 0; c < 3; ++c) {

@@ -1,32 +1,10 @@
 #pragma once
 
 #include <deque>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// One file written under a temporary name in the folder of its real one
-// (".NAME.PID.partial"), and given its real name by commit(). Until then an
-// existing file of that name is left as it was; destroying it uncommitted
-// removes the temporary.
-class StagedFile {
-  public:
-    explicit StagedFile(const std::string& path);
-    ~StagedFile();
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-
-    const std::string& temporary() const { return temporary_; }
-    const std::string& path() const { return path_; }
-
-    // Renames the temporary to the real name; throws std::runtime_error
-    // naming the real file and the reason.
-    void commit();
-
-  private:
-    std::string path_, temporary_;
-    bool committed_ = false;
-};
+#include "staging/staged_file.h"
 
 // The files of one run, written under temporary names in the output
 // directory and given their real names only once all of them are complete.
@@ -61,7 +39,3 @@ class OutputFiles {
     std::deque<StagedFile> staged_;                // stays put as it grows
     bool committed_ = false;
 };
-
-// "cannot write KIND file 'PATH': REASON", the reason the system's for the
-// last call that failed (errno), for the writers' errors.
-std::runtime_error writeError(const std::string& kind, const std::string& path);

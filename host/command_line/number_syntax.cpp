@@ -1,11 +1,12 @@
-#include "number_syntax.h"
+#include "command_line/number_syntax.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "command_line.h"
-#include "frame_renderer.h"
+#include "command_line/option_scan.h"
+#include "command_line/options.h"
+#include "render/frame_renderer.h"
 
 namespace {
 

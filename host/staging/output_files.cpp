@@ -1,10 +1,9 @@
-#include "output_files.h"
+#include "staging/output_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -13,13 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string uniqueSuffix() {
-    std::string suffix = ".";
-    suffix += std::to_string(getpid());
-    suffix += ".partial";
-    return suffix;
-}
-
 [[noreturn]] void notWritable(const std::string& directory, const std::string& reason) {
     throw std::runtime_error("output directory '" + directory + "' cannot be written: " + reason);
 }
@@ -27,7 +19,7 @@ std::string uniqueSuffix() {
 // Creates a file in the directory and removes it again: the one sure test
 // that files can be made there (permission bits say little to root).
 void probe(const std::string& directory) {
-    const std::string path = directory + "/.plugin-host-probe" + uniqueSuffix();
+    const std::string path = directory + "/.plugin-host-probe" + temporarySuffix();
     const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
     if (fd < 0) {
         notWritable(directory, std::strerror(errno));
@@ -104,38 +96,4 @@ void OutputFiles::rollBack() noexcept {
         fs::remove(*it, ignored);
     }
     createdDirectories_.clear();
-}
-
-StagedFile::StagedFile(const std::string& path) : path_(path) {
-    const fs::path real(path);
-    temporary_ = (real.parent_path() / ("." + real.filename().string() + uniqueSuffix())).string();
-}
-
-StagedFile::~StagedFile() {
-    if (!committed_) {
-        std::error_code ignored;
-        fs::remove(temporary_, ignored);
-    }
-}
-
-void StagedFile::commit() {
-#if defined(_WIN32)
-    // Windows' rename() keeps a file already there; this replaces it.
-    std::error_code error;
-    fs::rename(temporary_, path_, error);
-    const std::string reason = error.message();
-#else
-    const bool error = std::rename(temporary_.c_str(), path_.c_str()) != 0;
-    const std::string reason = error ? std::strerror(errno) : "";
-#endif
-    if (error) {
-        throw std::runtime_error("cannot write '" + path_ + "': " + reason);
-    }
-    committed_ = true;
-}
-
-std::runtime_error writeError(const std::string& kind, const std::string& path) {
-    const int error = errno;
-    return std::runtime_error("cannot write " + kind + " file '" + path +
-                              "': " + (error != 0 ? std::strerror(error) : "the writer failed"));
 }

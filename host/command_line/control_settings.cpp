@@ -1,4 +1,4 @@
-#include "control_settings.h"
+#include "command_line/control_settings.h"
 
 #include <algorithm>
 #include <cstdio>

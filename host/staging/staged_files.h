@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output_files.h"
+#include "staging/output_files.h"
 
 // Files written under temporary names beside their real ones and given their
 // real names together by commit(), with plugin-host's OutputFiles for each

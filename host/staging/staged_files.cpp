@@ -1,4 +1,4 @@
-#include "staged_files.h"
+#include "staging/staged_files.h"
 
 #include <filesystem>
 

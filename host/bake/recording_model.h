@@ -1,4 +1,4 @@
-// GltfBaker: the bake of one recording into a glTF model, its steps and what they share.
+// RecordingModel: the glTF model built from one recording, its steps and what they share.
 #pragma once
 
 #include <tiny_gltf.h>
@@ -11,19 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "draw_recording.h"
-#include "gltf_builder.h"
-#include "world_transform.h"
+#include "bake/draw_recording.h"
+#include "bake/gltf_builder.h"
+#include "bake/world_transform.h"
 
-// Private to the bake (bakeGlb in gltf_bake.h is its one user). Its members
-// are defined by concept: the run, the frame times and the animation in
-// gltf_bake.cpp; materials, the drawn frames and the morph-target shapes in
-// gltf_bake_meshes.cpp; the camera, lights and boxes in gltf_bake_scene.cpp.
-class GltfBaker {
+// Private to the bake (writeGlb in glb.h is its one user). Its members are
+// defined by concept: the steps, the frame times and the animation in
+// recording_model.cpp; materials, the drawn frames and the morph-target
+// shapes in recording_model_meshes.cpp; the camera, lights and boxes in
+// recording_model_scene.cpp.
+class RecordingModel {
   public:
-    explicit GltfBaker(const DrawRecording& recording) : recording_(recording) {}
+    explicit RecordingModel(const DrawRecording& recording) : recording_(recording) {}
 
-    std::vector<std::string> run(std::ostream& out);
+    // Builds the model and writes it to out as binary glTF; gives the notes.
+    std::vector<std::string> write(std::ostream& out);
 
   private:
     using Vec3f = GltfBuilder::Vec3f;
@@ -40,13 +42,13 @@ class GltfBaker {
     static std::string frameText(std::size_t frame);
     static float finite(double value, const std::string& what);
 
-    // gltf_bake.cpp
+    // recording_model.cpp
     void frameTimes();
     int timesAccessor();
     void animate(int node, const std::string& path, int input, const std::vector<float>& values,
                  int type);
 
-    // gltf_bake_meshes.cpp
+    // recording_model_meshes.cpp
     static Vec3f finite3(const DrawRecording::Vec3& v, const std::string& what);
     static Vec3f unit(const DrawRecording::Vec3& n, const std::string& what);
     std::size_t material(const DrawRecording::Colour& colour, bool lit, const std::string& what);
@@ -55,7 +57,7 @@ class GltfBaker {
     void shape(const std::vector<std::vector<Drawn>>& frames,
                const std::vector<std::size_t>& shapeFrames, const std::string& name);
 
-    // gltf_bake_scene.cpp
+    // recording_model_scene.cpp
     int boxMesh(std::size_t material);
     void boxes();
     void camera();

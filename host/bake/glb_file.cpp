@@ -1,4 +1,4 @@
-#include "gltf_output.h"
+#include "bake/glb_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,24 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "gltf_bake.h"
+#include "bake/glb.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string existingFolder(const std::string& path) {
-    checkGlbName(path, "--gltf");
-    const fs::path file(path);
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        throw std::runtime_error("--gltf: the folder of '" + path + "' does not exist");
-    }
-    return folder;
-}
-
-}  // namespace
 
 void checkGlbName(const std::string& path, const std::string& what) {
     const fs::path file(path);
@@ -33,17 +18,17 @@ void checkGlbName(const std::string& path, const std::string& what) {
     }
 }
 
-WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::string& file,
-                    const std::string& name) {
+WrittenGlbFile writeGlbFile(DrawRecording& recording, const Camera& camera, const std::string& file,
+                            const std::string& name) {
     recording.camera = {camera.view, camera.yFovRadians, camera.aspectRatio, camera.zNear,
                         camera.zFar};
     std::ofstream out(file, std::ios::binary);
     if (!out) {
         throw std::runtime_error("cannot write '" + name + "': " + std::strerror(errno));
     }
-    WrittenGlb written;
+    WrittenGlbFile written;
     try {
-        written.notes = bakeGlb(recording, out);
+        written.notes = writeGlb(recording, out);
         out.close();
     } catch (const std::runtime_error& error) {
         if (out.good()) {
@@ -55,11 +40,4 @@ WrittenGlb writeGlb(DrawRecording& recording, const Camera& camera, const std::s
     }
     written.bytes = static_cast<std::size_t>(fs::file_size(file));
     return written;
-}
-
-GltfOutput::GltfOutput(const std::string& path)
-    : path_(path), files_(existingFolder(path)), staged_(files_.stage(fs::path(path).filename())) {}
-
-WrittenGlb GltfOutput::bake(DrawRecording& recording, const Camera& camera) {
-    return writeGlb(recording, camera, staged_, path_);
 }

@@ -1,20 +1,17 @@
-// bakeGlb and the bake's run: the frames' times and the animation's channels.
-#include "gltf_bake.h"
-
+// The recording's glTF model made and written: the frames' times and the animation's channels.
 #include <tiny_gltf.h>
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <stdexcept>
 
-#include "gltf_baker.h"
+#include "bake/recording_model.h"
 
-std::string GltfBaker::frameText(std::size_t frame) {
+std::string RecordingModel::frameText(std::size_t frame) {
     return "frame " + std::to_string(frame);
 }
 
-float GltfBaker::finite(double value, const std::string& what) {
+float RecordingModel::finite(double value, const std::string& what) {
     const float f = static_cast<float>(value);
     if (!std::isfinite(f)) {
         char text[32];
@@ -25,7 +22,7 @@ float GltfBaker::finite(double value, const std::string& what) {
     return f;
 }
 
-std::vector<std::string> GltfBaker::run(std::ostream& out) {
+std::vector<std::string> RecordingModel::write(std::ostream& out) {
     frameTimes();
     camera();
     std::vector<std::vector<Drawn>> frames = drawnFrames();
@@ -51,7 +48,7 @@ std::vector<std::string> GltfBaker::run(std::ostream& out) {
 }
 
 // The frames' times as the animation's keyframe times.
-void GltfBaker::frameTimes() {
+void RecordingModel::frameTimes() {
     const auto& frames = recording_.frames;
     if (frames.empty()) {
         return;
@@ -76,7 +73,7 @@ void GltfBaker::frameTimes() {
 }
 
 // The played frames' times, made when the first channel needs them.
-int GltfBaker::timesAccessor() {
+int RecordingModel::timesAccessor() {
     if (timesAccessor_ < 0) {
         timesAccessor_ = builder_.floats(times_, TINYGLTF_TYPE_SCALAR, true);
     }
@@ -85,8 +82,8 @@ int GltfBaker::timesAccessor() {
 
 // An animation channel of node's path, STEP, with its values at the
 // times of the input accessor.
-void GltfBaker::animate(int node, const std::string& path, int input,
-                        const std::vector<float>& values, int type) {
+void RecordingModel::animate(int node, const std::string& path, int input,
+                             const std::vector<float>& values, int type) {
     tinygltf::AnimationSampler sampler;
     sampler.input = input;
     sampler.output = builder_.floats(values, type, false);
@@ -97,14 +94,4 @@ void GltfBaker::animate(int node, const std::string& path, int input,
     channel.target_node = node;
     channel.target_path = path;
     animation_.channels.push_back(channel);
-}
-
-std::vector<std::string> bakeGlb(const DrawRecording& recording, std::ostream& out) {
-    return GltfBaker(recording).run(out);
-}
-
-BakedFile bakeGlb(const DrawRecording& recording) {
-    std::ostringstream out;
-    std::vector<std::string> notes = bakeGlb(recording, out);
-    return {out.str(), std::move(notes)};
 }

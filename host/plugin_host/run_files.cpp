@@ -1,4 +1,4 @@
-#include "run_files.h"
+#include "plugin_host/run_files.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "command_line.h"
+#include "command_line/options.h"
 
 // The files of a plugin-host run: their names, and what is checked of them
 // before the plug-in is loaded and the first output file is touched.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "host_session.h"
+#include "command_line/options.h"
+#include "session/host_session.h"
 
 // What both host programs do with the user's control values and the
 // plug-in's registrations; program names the one that speaks ("plugin-host").

@@ -1,4 +1,5 @@
-// The bake's meshes: materials, each frame's drawn primitives, the shapes as morph targets.
+// The recording model's meshes: materials, each frame's drawn primitives, the shapes as morph
+// targets.
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -6,8 +7,8 @@
 #include <map>
 #include <tuple>
 
-#include "gl_primitive.h"
-#include "gltf_baker.h"
+#include "bake/gl_primitive.h"
+#include "bake/recording_model.h"
 
 namespace {
 
@@ -22,12 +23,13 @@ using PrimitiveKey = std::tuple<int, std::size_t, std::size_t>;  // mode, materi
 
 }  // namespace
 
-GltfBaker::Vec3f GltfBaker::finite3(const DrawRecording::Vec3& v, const std::string& what) {
+RecordingModel::Vec3f RecordingModel::finite3(const DrawRecording::Vec3& v,
+                                              const std::string& what) {
     return {finite(v[0], what), finite(v[1], what), finite(v[2], what)};
 }
 
 // A unit normal; kNoNormal for one of length 0, which glTF cannot hold.
-GltfBaker::Vec3f GltfBaker::unit(const DrawRecording::Vec3& n, const std::string& what) {
+RecordingModel::Vec3f RecordingModel::unit(const DrawRecording::Vec3& n, const std::string& what) {
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (length == 0) {
         return kNoNormal;
@@ -35,8 +37,8 @@ GltfBaker::Vec3f GltfBaker::unit(const DrawRecording::Vec3& n, const std::string
     return finite3({n[0] / length, n[1] / length, n[2] / length}, what);
 }
 
-std::size_t GltfBaker::material(const DrawRecording::Colour& colour, bool lit,
-                                const std::string& what) {
+std::size_t RecordingModel::material(const DrawRecording::Colour& colour, bool lit,
+                                     const std::string& what) {
     // Unlit, OpenGL shows the current colour, which no traced call
     // changes from its white; lit, the diffuse material is the colour.
     Colour c =
@@ -66,7 +68,7 @@ std::size_t GltfBaker::material(const DrawRecording::Colour& colour, bool lit,
     return materials_[key] = builder_.model.materials.size() - 1;
 }
 
-std::vector<std::vector<GltfBaker::Drawn>> GltfBaker::drawnFrames() {
+std::vector<std::vector<RecordingModel::Drawn>> RecordingModel::drawnFrames() {
     std::vector<std::vector<Drawn>> frames;
     bool zeroNormal = false, dropped = false;
     std::vector<std::size_t> order;
@@ -108,7 +110,7 @@ std::vector<std::vector<GltfBaker::Drawn>> GltfBaker::drawnFrames() {
 // draw it as its morph targets; a long run's frames in meshes of at
 // most kTargetsPerMesh, so that the weights grow with the frames, not
 // with their square.
-void GltfBaker::shapes(const std::vector<std::vector<Drawn>>& frames) {
+void RecordingModel::shapes(const std::vector<std::vector<Drawn>>& frames) {
     std::map<std::vector<PrimitiveKey>, std::vector<std::size_t>> framesOf;
     std::vector<std::vector<PrimitiveKey>> order;  // in the order they are first drawn
     for (std::size_t f = 0; f < frames.size(); ++f) {
@@ -150,8 +152,8 @@ void GltfBaker::shapes(const std::vector<std::vector<Drawn>>& frames) {
     }
 }
 
-void GltfBaker::shape(const std::vector<std::vector<Drawn>>& frames,
-                      const std::vector<std::size_t>& shapeFrames, const std::string& name) {
+void RecordingModel::shape(const std::vector<std::vector<Drawn>>& frames,
+                           const std::vector<std::size_t>& shapeFrames, const std::string& name) {
     tinygltf::Mesh mesh;
     mesh.name = name;
     const std::vector<Drawn>& first = frames[shapeFrames[0]];

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "draw_recording.h"
+#include "bake/draw_recording.h"
 
 // A recording as one binary glTF 2.0 file (.glb), written with tinygltf:
 //   - every glBegin ... glEnd of a frame as a primitive of one mesh, the
@@ -19,15 +19,15 @@
 //     and scale are animated (STEP);
 //   - materials from the colour and lighting in force, the camera as a
 //     glTF camera and the enabled lights as KHR_lights_punctual lights.
-struct BakedFile {
-    std::string glb;                 // the file's bytes
+struct Glb {
+    std::string bytes;
     std::vector<std::string> notes;  // what the user should know of how it was made
 };
 
 // Writes the file to out and gives the notes. Throws std::runtime_error,
 // with a one-line message, for what glTF cannot hold (a number that is not
 // finite, frame times that do not increase) or a stream that fails.
-std::vector<std::string> bakeGlb(const DrawRecording& recording, std::ostream& out);
+std::vector<std::string> writeGlb(const DrawRecording& recording, std::ostream& out);
 
 // The same, into memory.
-BakedFile bakeGlb(const DrawRecording& recording);
+Glb glbOf(const DrawRecording& recording);
