@@ -1,6 +1,7 @@
 # The Linux install's documents: man pages made by help2man from the tools'
 # own --help and --version, and the doc folder as Debian lays it out (the
-# README, the licence as copyright, the changelogs compressed).
+# README with the pages of docs/ it links, the licence as copyright, the
+# changelogs compressed).
 find_program(ZORBEL_HELP2MAN help2man)
 find_program(ZORBEL_GZIP gzip REQUIRED)
 set(docs ${ZORBEL_GENERATED_DIR}/docs)
@@ -63,4 +64,7 @@ foreach(pair "${CMAKE_SOURCE_DIR}/CHANGELOG.md:changelog" "${docs}/changelog.Deb
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${docs}/copyright ${changelogs}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README is a door into docs/: its links must lead somewhere in the
+# package too, so the pages (and their pictures) go beside it as they are.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 set(ZORBEL_DOC_FILES ${man_pages} ${changelogs})
