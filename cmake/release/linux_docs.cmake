@@ -31,7 +31,7 @@ if(ZORBEL_HELP2MAN)
   endforeach()
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
-  message(STATUS "help2man not found: no man pages (scripts/setup installs it)")
+  message(STATUS "Left out: the man pages, which need help2man (scripts/setup release)")
 endif()
 
 # Debian's machine-readable copyright file around the licence's text.
