@@ -2,12 +2,24 @@
 // several scripts, frame by frame, and the forces and inverses on many random
 // inputs. Built from two versions of the code, or with two compilers, equal
 // output shows that every result bit is as it was.
+//
+//   zorbel_digest [--frames]
+//
+// --frames also prints, before each story's line, the story's digest after
+// every frame, so that where two builds differ the first differing line names
+// the story and the frame. With the OpenGL stand-in preloaded
+// (LD_PRELOAD=stub_gl.so: it answers what the plug-in reads back as a real
+// context does) no context is made, so no OpenGL implementation runs: that is
+// how the digests run under an emulator for another architecture.
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -67,7 +79,7 @@ struct Script {
     bool irregularClock;
 };
 
-void playScript(const Script& s) {
+void playScript(const Script& s, bool everyFrame) {
     startStory(Rigidity::On);
     BenchHost::set(ControlId::StylisedMode, s.stylised);
     BenchHost::set(ControlId::WallRotate, s.wallRotate);
@@ -92,6 +104,10 @@ void playScript(const Script& s) {
         }
         for (float m : plugin.wallMatrix) {
             digest.add(m);
+        }
+        if (everyFrame) {
+            std::printf("story %s, frame %d: %016llx\n", s.name, f,
+                        static_cast<unsigned long long>(digest.value));
         }
         t += s.irregularClock ? irregular[f % 8] : kFrameStep;
     }
@@ -323,8 +339,15 @@ void randomInverses(const char* name) {
 
 }  // namespace
 
-int main() {
-    glContext().makeCurrent();
+int main(int argc, char** argv) {
+    const bool everyFrame = argc == 2 && std::strcmp(argv[1], "--frames") == 0;
+    if (argc > 1 && !everyFrame) {
+        std::fprintf(stderr, "usage: zorbel_digest [--frames]\n");
+        return 2;
+    }
+    if (dlsym(RTLD_DEFAULT, "zorbelStubGl") == nullptr) {
+        glContext().makeCurrent();
+    }
     const Script scripts[] = {
         {"rigidity on", 0.0, 0, 0.0, 3.0, 0.5, 0.5, false},
         {"rigidity off", 1.0, 0, 0.0, 3.0, 0.5, 0.5, false},
@@ -334,7 +357,7 @@ int main() {
         {"irregular clock", 0.0, 11, 0.0, 3.0, 0.5, 0.5, true},
     };
     for (const Script& s : scripts) {
-        playScript(s);
+        playScript(s, everyFrame);
     }
     randomAngleForces();
     randomLinkForces();

@@ -18,10 +18,21 @@ set(plugin-viewer_summary "play a model plug-in live in a window, with its slide
 set(man_pages)
 if(ZORBEL_HELP2MAN)
   foreach(tool ${tools})
+    set(program $<TARGET_FILE:${tool}>)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      # A cross-built tool answers under the emulator, through a script of
+      # the tool's own name (help2man names the program after it).
+      list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+      set(program ${docs}/emulated/${tool})
+      file(GENERATE OUTPUT ${program}
+           CONTENT "#!/bin/sh\nexec ${emulator} '$<TARGET_FILE:${tool}>' \"$@\"\n"
+           FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                            WORLD_READ WORLD_EXECUTE)
+    endif()
     add_custom_command(
       OUTPUT ${docs}/${tool}.1.gz
       COMMAND ${dated_env} ${ZORBEL_HELP2MAN} --no-info --section=1
-              --name=${${tool}_summary} --output=${tool}.1 $<TARGET_FILE:${tool}>
+              --name=${${tool}_summary} --output=${tool}.1 ${program}
       COMMAND ${ZORBEL_GZIP} -9nf ${tool}.1
       DEPENDS ${tool}
       WORKING_DIRECTORY ${docs}
