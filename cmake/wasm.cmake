@@ -1,6 +1,6 @@
 # The WebAssembly build (cmake/toolchains/emscripten.cmake): the plug-in's
-# own code, unchanged, and the digest tool that shows it gives the bits of
-# every other build.
+# own code, unchanged, for a JavaScript host (web/), and the digest tool that
+# shows it gives the bits of every other build.
 set(CMAKE_EXECUTABLE_SUFFIX .js)
 
 # Emscripten builds with C++ exceptions off unless asked: a thrown
@@ -23,6 +23,7 @@ add_library(tarvik INTERFACE)
 target_include_directories(tarvik INTERFACE ${CMAKE_SOURCE_DIR}/tarvik)
 
 add_subdirectory(src)
+add_subdirectory(web)
 
 # The digest tool: OpenGL answered by the export benchmark's stand-in in the
 # same module, no context, and the drawing library's code drawing into it,
