@@ -1,6 +1,6 @@
-# The WebAssembly build (cmake/toolchains/emscripten.cmake): the plug-in's
-# own code, unchanged, for a JavaScript host (web/), and the digest tool that
-# shows it gives the bits of every other build.
+# The WebAssembly build (cmake/toolchains/emscripten.cmake, scripts/wasm): the
+# plug-in's own code, unchanged, for a JavaScript host (web/), and the digest
+# tool that shows it gives the bits of every other build.
 set(CMAKE_EXECUTABLE_SUFFIX .js)
 
 # Emscripten builds with C++ exceptions off unless asked: a thrown
@@ -25,9 +25,10 @@ target_include_directories(tarvik INTERFACE ${CMAKE_SOURCE_DIR}/tarvik)
 add_subdirectory(src)
 add_subdirectory(web)
 
-# The digest tool: OpenGL answered by the export benchmark's stand-in in the
-# same module, no context, and the drawing library's code drawing into it,
-# all under the name of the offscreen context it links.
+# The digest tool and the frame timing: OpenGL answered by the export
+# benchmark's stand-in in the same module, no context, and the drawing
+# library's code drawing into it, all under the name of the offscreen context
+# they link.
 add_library(offscreen_gl STATIC
   ${CMAKE_SOURCE_DIR}/bench/stub_context.cpp
   ${CMAKE_SOURCE_DIR}/bench/stub_gl.cpp
@@ -39,7 +40,8 @@ target_link_libraries(offscreen_gl PUBLIC tarvik)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/bench/stub_context.cpp PROPERTIES
                             COMPILE_OPTIONS -Wno-unused-private-field)
 add_subdirectory(bench)
-# Node runs it; the module is inside the script, since node 20 cannot fetch
+# Node runs them; the module is inside the script, since node 20 cannot fetch
 # it by path as emscripten's loader tries to.
-target_link_options(zorbel_digest PRIVATE -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1
-                                          -sENVIRONMENT=node)
+foreach(tool zorbel_digest zorbel_frame_timing)
+  target_link_options(${tool} PRIVATE -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
+endforeach()
