@@ -337,6 +337,16 @@ void randomInverses(const char* name) {
                 static_cast<unsigned long long>(digest.value));
 }
 
+// Preloaded (stub_gl.so), or linked in as in the WebAssembly build, which
+// has no dynamic linking to ask.
+bool openGlStandInLoaded() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return dlsym(RTLD_DEFAULT, "zorbelStubGl") != nullptr;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -345,7 +355,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zorbel_digest [--frames]\n");
         return 2;
     }
-    if (dlsym(RTLD_DEFAULT, "zorbelStubGl") == nullptr) {
+    if (!openGlStandInLoaded()) {
         glContext().makeCurrent();
     }
     const Script scripts[] = {

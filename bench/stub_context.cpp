@@ -3,7 +3,7 @@
 // tool: there is no context to make, and nothing to make current. The
 // stand-in draws nothing, so the colour buffer reads back as zeros.
 
-#include "offscreen_context.h"
+#include "render/offscreen_context.h"
 
 OffscreenContext::OffscreenContext(int width, int height) : width_(width), height_(height) {}
 

@@ -33,8 +33,8 @@ add_library(offscreen_gl STATIC
   ${CMAKE_SOURCE_DIR}/bench/stub_context.cpp
   ${CMAKE_SOURCE_DIR}/bench/stub_gl.cpp
   ${CMAKE_SOURCE_DIR}/tarvik/tarvik.cpp)
-target_include_directories(offscreen_gl PUBLIC ${CMAKE_SOURCE_DIR}/host/render
-  PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/host/trace)
+target_include_directories(offscreen_gl PUBLIC ${CMAKE_SOURCE_DIR}/host
+  PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(offscreen_gl PUBLIC tarvik)
 # Its class's EGL handles have no use there.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/bench/stub_context.cpp PROPERTIES
