@@ -1,7 +1,5 @@
 #include "plugin/control_set.h"
 
-#include "plugin/plugin_state.h"
-
 const ControlDeclaration controlDeclarations[kControlCount] = {
     {ControlId::StartX, "start x", -5.0f, 5.0f, 0.01f, 2.0f},
     {ControlId::StartY, "start y", 0.0f, 5.0f, 0.01f, 0.8506508f},
@@ -25,9 +23,9 @@ const ControlDeclaration controlDeclarations[kControlCount] = {
     {ControlId::Bounce, "bounce", 0.1f, 1.0f, 0.1f, 0.5f},
 };
 
-void registerControls() {
+void registerControls(const HostCallbacks& callbacks) {
     for (const ControlDeclaration& c : controlDeclarations) {
-        plugin.hostCallbacks.addControl(static_cast<int>(c.id), c.label, c.minimum, c.maximum,
-                                        c.step, c.defaultValue);
+        callbacks.addControl(static_cast<int>(c.id), c.label, c.minimum, c.maximum, c.step,
+                             c.defaultValue);
     }
 }

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "host_interface/host_state.h"
 #include "math/vec3.h"
 #include "scene/body_tables.h"
+
+struct SceneState;
 
 // The controller's own state (SceneState::ballController). It lives for the
 // whole load of the library and is never reset: the ball's story happens once
@@ -32,5 +35,8 @@ constexpr Vec3 kPressAnticipationOffset{-0.850650808352, 0.850650808352, 0.0};
 
 // Directs the ball once per advancing frame, before the Euler step: switches
 // the rigidity mode, presses the ball once the block has arrived, runs the
-// anticipation move, and bounces or stops particles inside the wall box.
-void updateBall();
+// anticipation move, and bounces or stops particles inside the wall box. It
+// works on the scene's particles, its own state, the rigidity switch and the
+// wall's kept inverse; it reads the block and the frames of the last drawing,
+// and controls and the clock from the host.
+void updateBall(SceneState& scene, const HostState& host);

@@ -33,8 +33,7 @@ Vec3 restAnglesOf(int t) {
             cornerAngle(edgeAC, edgeBC, edgeBC.length() * edgeAC.length())};
 }
 
-void installAngleForces() {
-    SceneState& s = sceneState();
+void installAngleForces(SceneState& s) {
     if (s.angleForcesInstalled) {
         return;
     }
@@ -56,8 +55,7 @@ void installAngleForces() {
     s.angleForcesInstalled = true;
 }
 
-void removeAngleForces() {
-    SceneState& s = sceneState();
+void removeAngleForces(SceneState& s) {
     if (!s.angleForcesInstalled) {
         return;
     }
