@@ -9,7 +9,7 @@
 namespace {
 
 // Base particle k of the lower cap (the -y anchor's group).
-constexpr const int (&kBaseParticles)[4] = anchorGroups[0];
+constexpr const int (&kBaseParticles)[kBaseParticleCount] = anchorGroups[0];
 
 Particle& particle(ParticleSystem& system, int i) {
     return *system.particles[i];
@@ -32,7 +32,7 @@ void recordHit(BallControllerState& s, const HostState& host) {
 }
 
 void recordBase(BallControllerState& s, const ParticleSystem& system) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kBaseParticleCount; ++k) {
         s.basePositions[k] = system.particles[kBaseParticles[k]]->position;
     }
     s.captured = true;
@@ -42,7 +42,7 @@ void recordBase(BallControllerState& s, const ParticleSystem& system) {
 // down to the floor, and shears the particles whose height lies in the band
 // (prevDepth, d] that the press swept since its previous run.
 void press(BallControllerState& s, ParticleSystem& system, double d) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kBaseParticleCount; ++k) {
         particle(system, kBaseParticles[k]).position = s.basePositions[k];
     }
     for (int i = 0; i < kParticleCount; ++i) {

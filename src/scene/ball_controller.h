@@ -8,6 +8,9 @@
 
 struct SceneState;
 
+// The ball's lower cap: the particles linked to the -y anchor.
+constexpr int kBaseParticleCount = kLinksPerAnchor;
+
 // The controller's own state (SceneState::ballController). It lives for the
 // whole load of the library and is never reset: the ball's story happens once
 // per load.
@@ -21,17 +24,17 @@ struct BallControllerState {
     double prevDepth = 0.0;       // press depth of the previous press run
     std::int32_t frameCount = 0;  // runs of the current anticipation
     double targetFrames = 0.0;    // length of the current anticipation in runs, untruncated
-    Vec3 basePositions[4];        // the lower cap at the first run
-    Vec3 targetPositions[kParticleCount];  // press reference shape, later anticipation target
-    Vec3 stepOffsets[kParticleCount];      // displacement per anticipation run
+    Vec3 basePositions[kBaseParticleCount];  // the lower cap at the first run
+    Vec3 targetPositions[kParticleCount];    // press reference shape, later anticipation target
+    Vec3 stepOffsets[kParticleCount];        // displacement per anticipation run
 };
 
 // The press floor: the y of the lowest surface particles at rest.
-constexpr double kPressFloor = -0.850650808352;
+constexpr double kPressFloor = -kIcoLong;
 // Sideways shear per unit of height of the particles the press passes.
 constexpr double kShearFactor = 2.0;
 // Where the ball lands after a press, from the centre particle.
-constexpr Vec3 kPressAnticipationOffset{-0.850650808352, 0.850650808352, 0.0};
+constexpr Vec3 kPressAnticipationOffset{-kIcoLong, kIcoLong, 0.0};
 
 // Directs the ball once per advancing frame, before the Euler step: switches
 // the rigidity mode, presses the ball once the block has arrived, runs the

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kLinksPerAnchor = 4;
-constexpr int kLinkCount = kLinkPairCount + kAnchorCount * kLinksPerAnchor;
-
 void addBallParticle(ParticleSystem& system, const Vec3& position, double radius) {
     system.addParticle(position, Vec3{}, 1.0, -1, 0.0, radius);
 }

@@ -16,8 +16,8 @@ constexpr double kLinkTolerance = 0.001;
 constexpr double kBodyRadius = 0.9;
 constexpr double kSmallRadius = 0.1;
 
-// Index of the gravity force, registered last and switched off.
-constexpr int kGravityForceIndex = 66;
+// Index of the gravity force, registered after the links and switched off.
+constexpr int kGravityForceIndex = kLinkCount;
 
 // Creates the scene's particle system with the ball's 20 particles, its 66
 // links and a disabled gravity force, and keeps it in scene.sceneSystem.
