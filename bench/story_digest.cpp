@@ -33,7 +33,6 @@
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
-#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "story.h"
@@ -96,13 +95,16 @@ void playScript(const Script& s, bool everyFrame) {
                 BenchHost::controls[static_cast<int>(ControlId::StylisedMode)] == 0.0 ? 1.0 : 0.0);
         }
         redrawAt(t);
-        for (const Particle* p : plugin.sceneSystem->particles) {
-            digest.add(*p);
+        // Through the snapshot, which knows where the plug-in keeps its state:
+        // this source is also built against other revisions.
+        const PluginSnapshot state = takeSnapshot();
+        for (const Particle& p : state.particles) {
+            digest.add(p);
         }
-        for (float m : plugin.ballMatrix) {
+        for (float m : state.ballMatrix) {
             digest.add(m);
         }
-        for (float m : plugin.wallMatrix) {
+        for (float m : state.wallMatrix) {
             digest.add(m);
         }
         if (everyFrame) {
