@@ -2,12 +2,24 @@
 // several scripts, frame by frame, and the forces and inverses on many random
 // inputs. Built from two versions of the code, or with two compilers, equal
 // output shows that every result bit is as it was.
+//
+//   zorbel_digest [--frames]
+//
+// --frames also prints, before each story's line, the story's digest after
+// every frame, so that where two builds differ the first differing line names
+// the story and the frame. With the OpenGL stand-in preloaded
+// (LD_PRELOAD=stub_gl.so: it answers what the plug-in reads back as a real
+// context does) no context is made, so no OpenGL implementation runs: that is
+// how the digests run under an emulator for another architecture.
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,7 +33,6 @@
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
-#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "story.h"
@@ -67,7 +78,7 @@ struct Script {
     bool irregularClock;
 };
 
-void playScript(const Script& s) {
+void playScript(const Script& s, bool everyFrame) {
     startStory(Rigidity::On);
     BenchHost::set(ControlId::StylisedMode, s.stylised);
     BenchHost::set(ControlId::WallRotate, s.wallRotate);
@@ -84,14 +95,21 @@ void playScript(const Script& s) {
                 BenchHost::controls[static_cast<int>(ControlId::StylisedMode)] == 0.0 ? 1.0 : 0.0);
         }
         redrawAt(t);
-        for (const Particle* p : plugin.sceneSystem->particles) {
-            digest.add(*p);
+        // Through the snapshot, which knows where the plug-in keeps its state:
+        // this source is also built against other revisions.
+        const PluginSnapshot state = takeSnapshot();
+        for (const Particle& p : state.particles) {
+            digest.add(p);
         }
-        for (float m : plugin.ballMatrix) {
+        for (float m : state.ballMatrix) {
             digest.add(m);
         }
-        for (float m : plugin.wallMatrix) {
+        for (float m : state.wallMatrix) {
             digest.add(m);
+        }
+        if (everyFrame) {
+            std::printf("story %s, frame %d: %016llx\n", s.name, f,
+                        static_cast<unsigned long long>(digest.value));
         }
         t += s.irregularClock ? irregular[f % 8] : kFrameStep;
     }
@@ -321,10 +339,27 @@ void randomInverses(const char* name) {
                 static_cast<unsigned long long>(digest.value));
 }
 
+// Preloaded (stub_gl.so), or linked in as in the WebAssembly build, which
+// has no dynamic linking to ask.
+bool openGlStandInLoaded() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return dlsym(RTLD_DEFAULT, "zorbelStubGl") != nullptr;
+#endif
+}
+
 }  // namespace
 
-int main() {
-    glContext().makeCurrent();
+int main(int argc, char** argv) {
+    const bool everyFrame = argc == 2 && std::strcmp(argv[1], "--frames") == 0;
+    if (argc > 1 && !everyFrame) {
+        std::fprintf(stderr, "usage: zorbel_digest [--frames]\n");
+        return 2;
+    }
+    if (!openGlStandInLoaded()) {
+        glContext().makeCurrent();
+    }
     const Script scripts[] = {
         {"rigidity on", 0.0, 0, 0.0, 3.0, 0.5, 0.5, false},
         {"rigidity off", 1.0, 0, 0.0, 3.0, 0.5, 0.5, false},
@@ -334,7 +369,7 @@ int main() {
         {"irregular clock", 0.0, 11, 0.0, 3.0, 0.5, 0.5, true},
     };
     for (const Script& s : scripts) {
-        playScript(s);
+        playScript(s, everyFrame);
     }
     randomAngleForces();
     randomLinkForces();

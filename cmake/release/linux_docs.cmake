@@ -1,6 +1,7 @@
 # The Linux install's documents: man pages made by help2man from the tools'
 # own --help and --version, and the doc folder as Debian lays it out (the
-# README, the licence as copyright, the changelogs compressed).
+# README with the pages of docs/ it links, the licence as copyright, the
+# changelogs compressed).
 find_program(ZORBEL_HELP2MAN help2man)
 find_program(ZORBEL_GZIP gzip REQUIRED)
 set(docs ${ZORBEL_GENERATED_DIR}/docs)
@@ -17,10 +18,21 @@ set(plugin-viewer_summary "play a model plug-in live in a window, with its slide
 set(man_pages)
 if(ZORBEL_HELP2MAN)
   foreach(tool ${tools})
+    set(program $<TARGET_FILE:${tool}>)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      # A cross-built tool answers under the emulator, through a script of
+      # the tool's own name (help2man names the program after it).
+      list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+      set(program ${docs}/emulated/${tool})
+      file(GENERATE OUTPUT ${program}
+           CONTENT "#!/bin/sh\nexec ${emulator} '$<TARGET_FILE:${tool}>' \"$@\"\n"
+           FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                            WORLD_READ WORLD_EXECUTE)
+    endif()
     add_custom_command(
       OUTPUT ${docs}/${tool}.1.gz
       COMMAND ${dated_env} ${ZORBEL_HELP2MAN} --no-info --section=1
-              --name=${${tool}_summary} --output=${tool}.1 $<TARGET_FILE:${tool}>
+              --name=${${tool}_summary} --output=${tool}.1 ${program}
       COMMAND ${ZORBEL_GZIP} -9nf ${tool}.1
       DEPENDS ${tool}
       WORKING_DIRECTORY ${docs}
@@ -30,7 +42,7 @@ if(ZORBEL_HELP2MAN)
   endforeach()
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
-  message(STATUS "help2man not found: no man pages (scripts/setup installs it)")
+  message(STATUS "Left out: the man pages, which need help2man (scripts/setup release)")
 endif()
 
 # Debian's machine-readable copyright file around the licence's text.
@@ -63,4 +75,7 @@ foreach(pair "${CMAKE_SOURCE_DIR}/CHANGELOG.md:changelog" "${docs}/changelog.Deb
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${docs}/copyright ${changelogs}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README is a door into docs/: its links must lead somewhere in the
+# package too, so the pages (and their pictures) go beside it as they are.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 set(ZORBEL_DOC_FILES ${man_pages} ${changelogs})

@@ -27,8 +27,7 @@ Vec3 restAnglesOf(int t) {
     return triangleAngles(corners);
 }
 
-void installAngleForces() {
-    SceneState& s = sceneState();
+void installAngleForces(SceneState& s) {
     if (s.angleForcesInstalled) {
         return;
     }
@@ -50,8 +49,7 @@ void installAngleForces() {
     s.angleForcesInstalled = true;
 }
 
-void removeAngleForces() {
-    SceneState& s = sceneState();
+void removeAngleForces(SceneState& s) {
     if (!s.angleForcesInstalled) {
         return;
     }

@@ -126,7 +126,7 @@ TEST_P(StylisedModeValue, OnlyZeroMeansOff) {
         host.time = i * kFrame;
         linkedPlugin().redraw_driver(1, 0);
     }
-    EXPECT_EQ(plugin.sceneSystem->forces.size(), GetParam().stylised ? 67u : 117u);
+    EXPECT_EQ(plugin.scene.sceneSystem->forces.size(), GetParam().stylised ? 67u : 117u);
 }
 
 }  // namespace

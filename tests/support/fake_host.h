@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host_interface/control_id.h"
 #include "host_interface/host_callbacks.h"
 #include "session/plugin_entry_points.h"
 
