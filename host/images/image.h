@@ -21,9 +21,20 @@ struct Image {
     }
 };
 
-// Each output pixel is the mean of a factor x factor block: used both to
-// resolve the supersampled frame and to make contact-sheet thumbnails.
+// RGBA rows held elsewhere: the top row at `top`, `stride` bytes from one row
+// to the next (negative for a framebuffer read bottom row first).
+struct PixelRows {
+    const std::uint8_t* top = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Each output pixel is the rounded mean of a factor x factor block: used both
+// to resolve the supersampled frame and to make contact-sheet thumbnails. The
+// second form writes into result, reusing its memory.
 Image downscale(const Image& source, int factor);
+void downscale(const PixelRows& source, int factor, Image& result);
 
 // Copies source into target with its top-left corner at (x, y); whatever
 // falls outside target is cut off.

@@ -56,13 +56,14 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
     ContactSheet sheet;
     ClockSeen clock;
     const ProgressLine progress(options.frames);
+    Image picture;
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
         const int frame = timeline.frame();
         const double time = timeline.time();
         observer.frameStarts(time);
-        const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
+        renderer.render([&] { session.drawFrame(time, frame); }, picture);
         clock.frame(frame, time, trace);
         gif.addFrame(picture);
         if (options.pngFrames) {

@@ -5,11 +5,16 @@
 #include <cstddef>
 #include <cstring>
 
+void readFramebufferRows(int width, int height, std::vector<std::uint8_t>& rows) {
+    rows.resize(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+}
+
 std::vector<std::uint8_t> readColourBuffer(int width, int height, bool drawnTopDown) {
     const auto rowBytes = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> bottomUp;
+    readFramebufferRows(width, height, bottomUp);
     if (drawnTopDown) {
         return bottomUp;
     }

@@ -20,6 +20,8 @@ class FrameRenderer {
     const Camera& camera() const { return camera_; }
 
     Image render(const std::function<void()>& draw);
+    // The same into picture, reusing its memory and the renderer's own.
+    void render(const std::function<void()>& draw, Image& picture);
 
   private:
     int width_;
@@ -27,4 +29,5 @@ class FrameRenderer {
     int supersampling_;
     Camera camera_;
     OffscreenContext context_;
+    std::vector<std::uint8_t> rows_;  // the framebuffer as read, bottom row first
 };
