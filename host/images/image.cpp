@@ -15,36 +15,89 @@ Image::Image(int w, int h, std::uint32_t fillRgb)
 
 namespace {
 
-// The rounded mean of each channel of four pixels, two of them from each row.
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 using Words8 = std::uint16_t __attribute__((vector_size(16)));
 using Words16 = std::uint16_t __attribute__((vector_size(32)));
 
-// Halves a pair of rows: out gets width / 2 pixels, each the mean of a 2 x 2
+// Where output channel c (red, green, blue, alpha) is in a source pixel.
+template <bool kBlueFirst>
+constexpr int sourceChannel(int c) {
+    return kBlueFirst && c != 1 && c != 3 ? 2 - c : c;
+}
+
+// Halves a pair of rows: out gets outWidth pixels, each the mean of a 2 x 2
 // block, the sums rounded as (sum + 2) / 4. Two output pixels at a time in
 // 16-bit lanes, then one at a time.
+template <bool kBlueFirst>
 void halveRows(const std::uint8_t* upper, const std::uint8_t* lower, int outWidth,
                std::uint8_t* out) {
+    constexpr int r = sourceChannel<kBlueFirst>(0);
+    constexpr int b = sourceChannel<kBlueFirst>(2);
     int x = 0;
     for (; x + 2 <= outWidth; x += 2) {
         Bytes16 a;
-        Bytes16 b;
+        Bytes16 c;
         std::memcpy(&a, upper + 8 * x, sizeof a);
-        std::memcpy(&b, lower + 8 * x, sizeof b);
+        std::memcpy(&c, lower + 8 * x, sizeof c);
+        // Four source pixels, each row's added: pixels 0 and 1 make the first
+        // output pixel, 2 and 3 the second.
         const Words16 columns =
-            __builtin_convertvector(a, Words16) + __builtin_convertvector(b, Words16);
-        // Pixels 0 and 1 of the four make the first output pixel, 2 and 3 the second.
-        const Words8 sums = __builtin_shufflevector(columns, columns, 0, 1, 2, 3, 8, 9, 10, 11) +
-                            __builtin_shufflevector(columns, columns, 4, 5, 6, 7, 12, 13, 14, 15);
+            __builtin_convertvector(a, Words16) + __builtin_convertvector(c, Words16);
+        const Words8 sums =
+            __builtin_shufflevector(columns, columns, r, 1, b, 3, 8 + r, 9, 8 + b, 11) +
+            __builtin_shufflevector(columns, columns, 4 + r, 5, 4 + b, 7, 12 + r, 13, 12 + b, 15);
         const Bytes8 means = __builtin_convertvector((sums + 2) >> 2, Bytes8);
         std::memcpy(out + 4 * x, &means, sizeof means);
     }
     for (; x < outWidth; ++x) {
-        for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k < 4; ++k) {
+            const int s = sourceChannel<kBlueFirst>(k);
             const int sum =
-                upper[8 * x + c] + upper[8 * x + 4 + c] + lower[8 * x + c] + lower[8 * x + 4 + c];
-            out[4 * x + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                upper[8 * x + s] + upper[8 * x + 4 + s] + lower[8 * x + s] + lower[8 * x + 4 + s];
+            out[4 * x + k] = static_cast<std::uint8_t>((sum + 2) / 4);
+        }
+    }
+}
+
+template <bool kBlueFirst>
+void downscaleRows(const PixelRows& source, int factor, Image& result) {
+    const auto row = [&source](int y) { return source.top + y * source.stride; };
+    if (factor == 1) {
+        for (int y = 0; y < result.height; ++y) {
+            const std::uint8_t* in = row(y);
+            std::uint8_t* out = result.pixel(0, y);
+            for (int x = 0; x < result.width * 4; x += 4) {
+                for (int k = 0; k < 4; ++k) {
+                    out[x + k] = in[x + sourceChannel<kBlueFirst>(k)];
+                }
+            }
+        }
+        return;
+    }
+    if (factor == 2) {
+        for (int y = 0; y < result.height; ++y) {
+            halveRows<kBlueFirst>(row(2 * y), row(2 * y + 1), result.width, result.pixel(0, y));
+        }
+        return;
+    }
+    const int samples = factor * factor;
+    for (int y = 0; y < result.height; ++y) {
+        for (int x = 0; x < result.width; ++x) {
+            int sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < factor; ++dy) {
+                const std::uint8_t* p =
+                    row(y * factor + dy) + static_cast<std::size_t>(x) * factor * 4;
+                for (int dx = 0; dx < factor; ++dx, p += 4) {
+                    for (int k = 0; k < 4; ++k) {
+                        sum[k] += p[sourceChannel<kBlueFirst>(k)];
+                    }
+                }
+            }
+            std::uint8_t* out = result.pixel(x, y);
+            for (int k = 0; k < 4; ++k) {
+                out[k] = static_cast<std::uint8_t>((sum[k] + samples / 2) / samples);
+            }
         }
     }
 }
@@ -63,38 +116,15 @@ void downscale(const PixelRows& source, int factor, Image& result) {
     result.width = source.width / factor;
     result.height = source.height / factor;
     result.rgba.resize(static_cast<std::size_t>(result.width) * result.height * 4);
-    const auto row = [&source](int y) { return source.top + y * source.stride; };
-    if (factor == 1) {
+    if (factor == 1 && !source.blueFirst) {
         for (int y = 0; y < result.height; ++y) {
-            std::memcpy(result.pixel(0, y), row(y), static_cast<std::size_t>(result.width) * 4);
+            std::memcpy(result.pixel(0, y), source.top + y * source.stride,
+                        static_cast<std::size_t>(result.width) * 4);
         }
         return;
     }
-    if (factor == 2) {
-        for (int y = 0; y < result.height; ++y) {
-            halveRows(row(2 * y), row(2 * y + 1), result.width, result.pixel(0, y));
-        }
-        return;
-    }
-    const int samples = factor * factor;
-    for (int y = 0; y < result.height; ++y) {
-        for (int x = 0; x < result.width; ++x) {
-            int sum[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < factor; ++dy) {
-                const std::uint8_t* p =
-                    row(y * factor + dy) + static_cast<std::size_t>(x) * factor * 4;
-                for (int dx = 0; dx < factor; ++dx, p += 4) {
-                    for (int c = 0; c < 4; ++c) {
-                        sum[c] += p[c];
-                    }
-                }
-            }
-            std::uint8_t* out = result.pixel(x, y);
-            for (int c = 0; c < 4; ++c) {
-                out[c] = static_cast<std::uint8_t>((sum[c] + samples / 2) / samples);
-            }
-        }
-    }
+    source.blueFirst ? downscaleRows<true>(source, factor, result)
+                     : downscaleRows<false>(source, factor, result);
 }
 
 void paste(Image& target, const Image& source, int x, int y) {

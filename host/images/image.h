@@ -21,18 +21,21 @@ struct Image {
     }
 };
 
-// RGBA rows held elsewhere: the top row at `top`, `stride` bytes from one row
-// to the next (negative for a framebuffer read bottom row first).
+// Rows of 8-bit pixels held elsewhere: the top row at `top`, `stride` bytes
+// from one row to the next (negative for a framebuffer read bottom row
+// first), each pixel red, green, blue, alpha or, with blueFirst, blue, green,
+// red, alpha (the order a framebuffer is read in without converting).
 struct PixelRows {
     const std::uint8_t* top = nullptr;
     std::ptrdiff_t stride = 0;
     int width = 0;
     int height = 0;
+    bool blueFirst = false;
 };
 
 // Each output pixel is the rounded mean of a factor x factor block: used both
 // to resolve the supersampled frame and to make contact-sheet thumbnails. The
-// second form writes into result, reusing its memory.
+// second form writes into result (red first), reusing its memory.
 Image downscale(const Image& source, int factor);
 void downscale(const PixelRows& source, int factor, Image& result);
 

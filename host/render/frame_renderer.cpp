@@ -23,6 +23,6 @@ void FrameRenderer::render(const std::function<void()>& draw, Image& picture) {
     // Read bottom row first: the picture's top row is the buffer's last.
     const auto rowBytes = static_cast<std::ptrdiff_t>(context_.width()) * 4;
     const PixelRows frame{rows_.data() + (context_.height() - 1) * rowBytes, -rowBytes,
-                          context_.width(), context_.height()};
+                          context_.width(), context_.height(), true};
     downscale(frame, supersampling_, picture);
 }
