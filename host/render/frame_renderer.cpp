@@ -16,13 +16,21 @@ Image FrameRenderer::render(const std::function<void()>& draw) {
 }
 
 void FrameRenderer::render(const std::function<void()>& draw, Image& picture) {
+    drawInto(draw, rows_);
+    resolve(rows_, picture);
+}
+
+void FrameRenderer::drawInto(const std::function<void()>& draw, std::vector<std::uint8_t>& rows) {
     context_.makeCurrent();
     prepareFrame(camera_, context_.width(), context_.height());
     draw();
-    context_.readRows(rows_);
+    context_.readRows(rows);
+}
+
+void FrameRenderer::resolve(const std::vector<std::uint8_t>& rows, Image& picture) const {
     // Read bottom row first: the picture's top row is the buffer's last.
     const auto rowBytes = static_cast<std::ptrdiff_t>(context_.width()) * 4;
-    const PixelRows frame{rows_.data() + (context_.height() - 1) * rowBytes, -rowBytes,
+    const PixelRows frame{rows.data() + (context_.height() - 1) * rowBytes, -rowBytes,
                           context_.width(), context_.height(), true};
     downscale(frame, supersampling_, picture);
 }

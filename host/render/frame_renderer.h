@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "images/image.h"
 #include "render/camera.h"
@@ -22,6 +24,11 @@ class FrameRenderer {
     Image render(const std::function<void()>& draw);
     // The same into picture, reusing its memory and the renderer's own.
     void render(const std::function<void()>& draw, Image& picture);
+
+    // render() in two steps: the frame drawn and read back into rows (on the
+    // thread with the context), then, on any thread, the picture made of them.
+    void drawInto(const std::function<void()>& draw, std::vector<std::uint8_t>& rows);
+    void resolve(const std::vector<std::uint8_t>& rows, Image& picture) const;
 
   private:
     int width_;
