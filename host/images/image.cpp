@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Image::Image(int w, int h, std::uint32_t fillRgb)
     : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4) {
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
@@ -15,11 +19,6 @@ Image::Image(int w, int h, std::uint32_t fillRgb)
 
 namespace {
 
-using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-using Words8 = std::uint16_t __attribute__((vector_size(16)));
-using Words16 = std::uint16_t __attribute__((vector_size(32)));
-
 // Where output channel c (red, green, blue, alpha) is in a source pixel.
 template <bool kBlueFirst>
 constexpr int sourceChannel(int c) {
@@ -27,10 +26,55 @@ constexpr int sourceChannel(int c) {
 }
 
 // Halves a pair of rows: out gets outWidth pixels, each the mean of a 2 x 2
-// block, the sums rounded as (sum + 2) / 4. Two output pixels at a time in
-// 16-bit lanes, then one at a time.
+// block, the sums rounded as (sum + 2) / 4. Several output pixels at a time
+// in 16-bit lanes (SSE2's on x86, GCC's vectors elsewhere), then one at a
+// time.
 template <bool kBlueFirst>
-void halveRows(const std::uint8_t* upper, const std::uint8_t* lower, int outWidth,
+int halveLanes(const std::uint8_t* upper, const std::uint8_t* lower, int outWidth,
+               std::uint8_t* out);
+
+#if defined(__SSE2__)
+
+// Two output pixels from four source pixels of each row.
+template <bool kBlueFirst>
+__m128i halveFour(const std::uint8_t* upper, const std::uint8_t* lower) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower));
+    // Pixels 0 and 1, and 2 and 3, as 16-bit channels, the rows added.
+    const __m128i first = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i second = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    __m128i sums =
+        _mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
+    sums = _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(2)), 2);
+    if (kBlueFirst) {
+        sums = _mm_shufflelo_epi16(sums, _MM_SHUFFLE(3, 0, 1, 2));
+        sums = _mm_shufflehi_epi16(sums, _MM_SHUFFLE(3, 0, 1, 2));
+    }
+    return sums;
+}
+
+template <bool kBlueFirst>
+int halveLanes(const std::uint8_t* upper, const std::uint8_t* lower, int outWidth,
+               std::uint8_t* out) {
+    int x = 0;
+    for (; x + 4 <= outWidth; x += 4) {
+        const __m128i left = halveFour<kBlueFirst>(upper + 8 * x, lower + 8 * x);
+        const __m128i right = halveFour<kBlueFirst>(upper + 8 * x + 16, lower + 8 * x + 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_packus_epi16(left, right));
+    }
+    return x;
+}
+
+#else
+
+using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Words8 = std::uint16_t __attribute__((vector_size(16)));
+using Words16 = std::uint16_t __attribute__((vector_size(32)));
+
+template <bool kBlueFirst>
+int halveLanes(const std::uint8_t* upper, const std::uint8_t* lower, int outWidth,
                std::uint8_t* out) {
     constexpr int r = sourceChannel<kBlueFirst>(0);
     constexpr int b = sourceChannel<kBlueFirst>(2);
@@ -50,7 +94,15 @@ void halveRows(const std::uint8_t* upper, const std::uint8_t* lower, int outWidt
         const Bytes8 means = __builtin_convertvector((sums + 2) >> 2, Bytes8);
         std::memcpy(out + 4 * x, &means, sizeof means);
     }
-    for (; x < outWidth; ++x) {
+    return x;
+}
+
+#endif
+
+template <bool kBlueFirst>
+void halveRows(const std::uint8_t* upper, const std::uint8_t* lower, int outWidth,
+               std::uint8_t* out) {
+    for (int x = halveLanes<kBlueFirst>(upper, lower, outWidth, out); x < outWidth; ++x) {
         for (int k = 0; k < 4; ++k) {
             const int s = sourceChannel<kBlueFirst>(k);
             const int sum =
