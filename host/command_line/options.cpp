@@ -116,12 +116,12 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
     if (options.help || options.version) {
         return options;
     }
-    if (!options.replayPath.empty() && options.tracePath.empty()) {
-        bad("--replay needs --trace: the replayed run's trace is what it is for");
-    }
     if (options.noRender && options.replayPath.empty()) {
         bad("--no-render needs --replay: without OpenGL the plug-in's inputs must come from a "
             "trace");
+    }
+    if (options.noRender && options.tracePath.empty()) {
+        bad("--no-render needs --trace: without pictures the trace is all the run writes");
     }
     if (!options.replayPath.empty()) {
         // What the replayed trace fixes; taking it silently would report a
