@@ -9,6 +9,7 @@
 #include "command_line/help_text.h"
 #include "render/offscreen_context.h"
 #include "session/stop_signals.h"
+#include "staging/staging_names.h"
 #include "viewer/live_plugin.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_options.h"
@@ -29,6 +30,7 @@ int listControls(const ViewerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    nameStagingFilesFor(Viewer::kProgram);
     try {
         const ViewerOptions options =
             parseViewerCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -15,6 +15,12 @@
 
 namespace {
 
+// What a command that writes a file writes, in messages.
+const char* fileKind(ScriptCommand::Kind kind) {
+    using Kind = ScriptCommand::Kind;
+    return kind == Kind::Record ? "GIF file" : kind == Kind::Export ? "glTF file" : "PNG file";
+}
+
 // ImGui draws the window before a layout has settled; a window shot waits
 // for this many frames.
 constexpr int kFramesToSettle = 2;
@@ -27,8 +33,10 @@ constexpr int kProgressLines = 10;
 }  // namespace
 
 bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
-    StagedFiles files;
+    // A picture shot again replaces the one before: the file is the last.
+    StagedFiles files(StagedFiles::Repeats::sameFile);
     checkScript(commands, files);
+    files.open(stopIfSignalled);
     bool quit = false;
     for (const ScriptCommand& command : commands) {
         stopIfSignalled();
@@ -68,7 +76,14 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
                 }
             } else if (command.kind == Kind::Shot || command.kind == Kind::WindowShot ||
                        command.kind == Kind::Record || command.kind == Kind::Export) {
-                files.prepare(command.path);
+                files.expect(command.path, fileKind(command.kind),
+                             "line " + std::to_string(command.line), StagedFiles::Folder::made);
+                for (const std::string& read : {options_.pluginPath, options_.scriptPath}) {
+                    if (!files.writerOf(read).empty()) {
+                        throw std::runtime_error("'" + command.path + "' is the file '" + read +
+                                                 "', which the viewer reads");
+                    }
+                }
             }
             if (command.kind == Kind::Record && recording) {
                 throw std::runtime_error("record: a recording is already running");

@@ -1,17 +1,13 @@
-// The host's own parts that decide what ends up on disk.
+// The host's own parts that decide what ends up on disk: numbers, frames, the clock.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "command_line/number_syntax.h"
-#include "host_run.h"
 #include "images/contact_sheet.h"
 #include "session/timeline.h"
-#include "staging/output_files.h"
 
 namespace {
 
@@ -69,10 +65,6 @@ TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
     }
 }
 
-void writeText(const std::string& path) {
-    std::ofstream(path) << "contents\n";
-}
-
 // Each frame's time counts from the last change of step, so a step changed
 // mid-way leaves the earlier frames' times as they were.
 TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
@@ -90,40 +82,6 @@ TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
     EXPECT_EQ(timeline.time(), 1.0);
     timeline.advance();
     EXPECT_EQ(timeline.time(), 1.25);
-}
-
-TEST(OutputFiles, CommitGivesTheRealNamesAndNothingElse) {
-    TempDir dir;
-    const std::string out = dir / "a/b";
-    {
-        OutputFiles files(out + "/");
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-        EXPECT_EQ(listDirectory(out).size(), 2u);  // both still under temporary names
-        EXPECT_EQ(files.commit(), (std::vector<std::string>{out + "/one.png", out + "/two.gif"}));
-    }
-    EXPECT_EQ(listDirectory(out), (std::vector<std::string>{"one.png", "two.gif"}));
-}
-
-TEST(OutputFiles, WithoutCommitRemovesItsFilesAndTheDirectoriesItMade) {
-    TempDir dir;
-    {
-        OutputFiles files(dir / "a/b");
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-    }
-    EXPECT_TRUE(listDirectory(dir.path()).empty());
-}
-
-TEST(OutputFiles, WithoutCommitKeepsWhatWasThereBefore) {
-    TempDir dir;
-    writeText(dir / "one.png");
-    {
-        OutputFiles files(dir.path());
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-    }
-    EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"one.png"});
 }
 
 }  // namespace
