@@ -557,6 +557,48 @@ TEST_P(HostileInputTest, SaysWhatIsWrongInOneLineAndLeavesTheFolderAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Host, HostileInputTest, testing::ValuesIn(hostileCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Standard output that cannot be written: the exit code says so, and a line
+// on standard error, whatever was to be written there.
+TEST(StandardOutput, AFailedWriteIsAnError) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"--list-controls", kPlugin},
+        {"--frames", "1", kSmall, "--out", dir / "out", kPlugin},  // the run's report
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" >/dev/full",
+                                            PLUGIN_HOST_PATH};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const HostRun run = runProgram("sh", command);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.ends_with(
+            "plugin-host: error: cannot write standard output: No space left on device\n"))
+            << run.err;
+    }
+    // A pipe its reader has closed is a write error too, not a signal.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const std::string err = dir / "err";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        if (freopen(err.c_str(), "w", stderr) == nullptr) {
+            _exit(127);
+        }
+        execl(PLUGIN_HOST_PATH, PLUGIN_HOST_PATH, "--help", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(readFile(err), "plugin-host: error: cannot write standard output: Broken pipe\n");
+}
+
 // A file replaced keeps who may read it, and, under root, whose it is.
 TEST(ReplacedFiles, KeepTheirModeAndOwner) {
     TempDir dir;

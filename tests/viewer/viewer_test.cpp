@@ -606,6 +606,31 @@ TEST_F(ViewerTest, ResetViewGivesTheHostsFrame) {
               0);
 }
 
+// Standard output that cannot be written: exit code 1 and a line on stderr,
+// whatever was to be written there (the last case: what a script wrote).
+TEST(ViewerOutputTest, AFailedWriteToStandardOutputIsAnError) {
+    TempDir dir;
+    std::ofstream(dir / "script.txt") << "shot " << dir / "a.png"
+                                      << "\nquit\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"--list-controls", kPlugin},
+        {"--script", dir / "script.txt", kPlugin},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        std::vector<std::string> command = {"sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+        const std::vector<std::string> viewer = viewerCommand(arguments);
+        command.insert(command.end(), viewer.begin(), viewer.end());
+        const HostRun run = runProgram(WITH_XVFB_PATH, command);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.ends_with(
+            "plugin-viewer: error: cannot write standard output: No space left on device\n"))
+            << run.err;
+    }
+}
+
 // Only the window needs a display: the help and the controls come without.
 TEST(ViewerDisplayTest, WithoutADisplayOnlyTheWindowIsRefused) {
     const HostRun listed = runHost({"--list-controls", kPlugin});
