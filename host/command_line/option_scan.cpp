@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "session/quoted_input.h"
+
 void badCommandLine(const std::string& message) {
     throw std::runtime_error(message + " (see --help)");
 }
@@ -40,8 +42,8 @@ void scanCommandLine(const std::vector<std::string>& arguments, std::string& plu
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (pluginGiven) {
-                badCommandLine("more than one plug-in file given: '" + pluginPath + "' and '" +
-                               argument + "'");
+                badCommandLine("more than one plug-in file given: " + quotedInput(pluginPath) +
+                               " and " + quotedInput(argument));
             }
             pluginPath = argument;
             pluginGiven = true;

@@ -2,6 +2,7 @@
 
 #include "command_line/number_syntax.h"
 #include "command_line/option_scan.h"
+#include "session/quoted_input.h"
 
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;
@@ -25,7 +26,7 @@ ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) 
                 badCommandLine("--script: the file name is empty");
             }
         } else {
-            badCommandLine("unknown option '" + argument + "'");
+            badCommandLine("unknown option " + quotedInput(argument));
         }
         return true;
     });

@@ -8,6 +8,7 @@
 
 #include "command_line/control_settings.h"
 #include "images/png_writer.h"
+#include "session/quoted_input.h"
 #include "session/stop_signals.h"
 
 // The viewer's scripted mode: commands run one after the other, whatever the
@@ -71,18 +72,20 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
                 if (std::none_of(controls.begin(), controls.end(), [&](const Control& control) {
                         return control.label == command.label;
                     })) {
-                    throw std::runtime_error("unknown control label '" + command.label +
-                                             "' (--list-controls shows the labels)");
+                    throw std::runtime_error("unknown control label " + quotedInput(command.label) +
+                                             " (--list-controls shows the labels)");
                 }
             } else if (command.kind == Kind::Shot || command.kind == Kind::WindowShot ||
                        command.kind == Kind::Record || command.kind == Kind::Export) {
                 files.expect(command.path, fileKind(command.kind),
                              "line " + std::to_string(command.line), StagedFiles::Folder::made);
-                for (const std::string& read : {options_.pluginPath, options_.scriptPath}) {
-                    if (!files.writerOf(read).empty()) {
-                        throw std::runtime_error("'" + command.path + "' is the file '" + read +
-                                                 "', which the viewer reads");
-                    }
+                if (!files.writerOf(options_.scriptPath).empty()) {
+                    throw std::runtime_error("'" + command.path + "' is the script '" +
+                                             options_.scriptPath + "' itself");
+                }
+                if (!files.writerOf(options_.pluginPath).empty()) {
+                    throw std::runtime_error("'" + command.path + "' is the plug-in '" +
+                                             options_.pluginPath + "' itself");
                 }
             }
             if (command.kind == Kind::Record && recording) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host_run.h"
+#include "session/quoted_input.h"
 
 namespace fs = std::filesystem;
 
@@ -234,6 +235,37 @@ std::vector<HostileCase> hostileCases() {
          0,
          0,
          0},
+        // What editors do to a trace is undone; bad input is shown escaped and cut.
+        {"ReplayAsAnEditorSavedIt",
+         {"--replay", "{dir}/edited.trace", "--no-render", "--trace", "{out}/t", kPlugin},
+         "plugin-host: replayed 3 frames",
+         0,
+         0,
+         0},
+        {"GarbageValue",
+         {"--set", "bounce=\x01\xff\x1b[2J", kPlugin},
+         "--set bounce: '\\x01\\xff\\x1b[2J' is not a number"},
+        {"HundredThousandDigits",
+         {"--frames", std::string(100000, '7'), kPlugin},
+         "--frames: '" + std::string(kShownCharacters, '7') +
+             "...' (100000 bytes) is not a whole number from 1 to 100000"},
+        {"LabelWithALineEnd",
+         {"--set", "back\ntime=1", kPlugin},
+         "unknown control label 'back\\ntime'"},
+        // A newcomer's runs: the pictures of a trace again; the bake into the
+        // run's own folder before it is made.
+        {"ReplayAlone",
+         {"--replay", "{dir}/run.trace", "--out", "{out}", kPlugin},
+         "plugin-host: played 3 frames",
+         0,
+         0,
+         0},
+        {"GltfIntoTheRunsNewFolder",
+         {"--frames", "1", kSmall, "--out", "{out}/new", "--gltf", "{out}/new/ball.glb", kPlugin},
+         "{out}/new/ball.glb (glTF 2.0, 1 frame",
+         0,
+         0,
+         0},
         // Frame files numbered for another count of frames would pass for this run's.
         {"FramesNumberedForAnotherCount",
          {"--png-frames", "--frames", "10000", kSmall, kPlugin},
@@ -259,9 +291,9 @@ std::vector<HostileCase> hostileCases() {
     return cases;
 }
 
-std::string withDir(std::string text, const std::string& dir) {
-    for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
-        text.replace(at, 5, dir);
+std::string withDir(std::string text, const std::string& dir, const std::string& name = "{dir}") {
+    for (auto at = text.find(name); at != std::string::npos; at = text.find(name)) {
+        text.replace(at, name.size(), dir);
     }
     return text;
 }
@@ -396,6 +428,11 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         count.insert(firstClock + 18, " 0x1p+0");
         writeText(dir_ / "count.trace", count);
         writeText(dir_ / "long.trace", "boundary-trace 1\n" + std::string(70000, 'a') + "\nend\n");
+        std::string edited = "\xef\xbb\xbf";  // a byte-order mark, and Windows line ends
+        for (const char c : trace) {
+            edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        writeText(dir_ / "edited.trace", edited);
         fs::create_directory(dir_ / "sub");
         // Links to a file, to a folder and to nothing, a FIFO, a socket no
         // one listens on, a file no one may write.
@@ -442,11 +479,7 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         std::vector<std::string> arguments;
         bool ownOutput = false;
         for (const std::string& argument : test.arguments) {
-            std::string expanded = withDir(argument, dir_.path());
-            if (const auto at = expanded.find("{out}"); at != std::string::npos) {
-                expanded.replace(at, 5, out_.path());
-            }
-            arguments.push_back(expanded);
+            arguments.push_back(withDir(withDir(argument, dir_.path()), out_.path(), "{out}"));
             ownOutput = ownOutput || argument == "--out";
         }
         if (!ownOutput) {
@@ -537,7 +570,8 @@ TEST_P(HostileInputTest, SaysWhatIsWrongInOneLineAndLeavesTheFolderAsItWas) {
     }
     if (test.exitCode == 0) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_NE(result.out.find(test.message), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(withDir(test.message, out_.path(), "{out}")), std::string::npos)
+            << result.out;
         EXPECT_EQ(result.err.find("error"), std::string::npos) << result.err;
         return;
     }
@@ -551,6 +585,7 @@ TEST_P(HostileInputTest, SaysWhatIsWrongInOneLineAndLeavesTheFolderAsItWas) {
         << result.err;
     EXPECT_NE(said.find(withDir(test.message, dir_.path())), std::string::npos) << result.err;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << result.err;
+    EXPECT_LE(said.size(), 300u) << result.err;
     EXPECT_EQ(result.out.find("plugin-host"), std::string::npos) << result.out;  // no report
 }
 
@@ -629,6 +664,9 @@ TEST(KilledRuns, LeaveStagingFilesThatTheNextRunRemoves) {
     writeText(dir / ".notes.partial", "the user's own\n");
     const pid_t child = fork();
     if (child == 0) {
+        if (freopen("/dev/null", "w", stderr) == nullptr) {
+            _exit(127);
+        }
         execl(PLUGIN_HOST_PATH, PLUGIN_HOST_PATH, "--frames", "9999", "--png-frames",
               kSmall.c_str(), "--out", dir.path().c_str(), "--trace", (dir / "t.trace").c_str(),
               kPlugin.c_str(), static_cast<char*>(nullptr));
