@@ -8,7 +8,8 @@ std::string usage() {
 
 Plays a model plug-in headless, as its host would, and renders the animation
 to images: DIR/animation.gif, DIR/contact-sheet.png and, with --png-frames,
-DIR/frame-0000.png and on.
+DIR/frame-0000.png and on (more digits from 10,000 frames). Without
+PLUGIN.so, an installed plugin-host plays the plug-in installed with it.
 
 options:
   --frames N          number of frames to play (default 130)

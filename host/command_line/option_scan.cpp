@@ -1,7 +1,9 @@
 #include "command_line/option_scan.h"
 
+#include <cstdio>
 #include <stdexcept>
 
+#include "command_line/installed_plugin.h"
 #include "session/quoted_input.h"
 
 void badCommandLine(const std::string& message) {
@@ -34,7 +36,8 @@ void OptionArgument::noValue() const {
     }
 }
 
-void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
+void scanCommandLine(const char* program, const std::vector<std::string>& arguments,
+                     std::string& pluginPath,
                      const std::function<bool(OptionArgument&)>& onOption) {
     bool pluginGiven = false;
     bool optionsEnded = false;
@@ -57,7 +60,12 @@ void scanCommandLine(const std::vector<std::string>& arguments, std::string& plu
         }
     }
     if (!pluginGiven) {
-        badCommandLine("no plug-in file given");
+        pluginPath = installedPlugin();
+        if (pluginPath.empty()) {
+            badCommandLine("no plug-in file given");
+        }
+        std::fprintf(stderr, "%s: no plug-in file given: playing the installed one, %s\n", program,
+                     pluginPath.c_str());
     }
 }
 

@@ -65,7 +65,7 @@ Options::ControlSetting parseSetting(const std::string& text) {
 
 Options parseCommandLine(const std::vector<std::string>& arguments) {
     Options options;
-    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+    scanCommandLine("plugin-host", arguments, options.pluginPath, [&](OptionArgument& option) {
         if (const auto goOn =
                 takeCommonOption(option, options.help, options.version, options.listControls)) {
             return *goOn;

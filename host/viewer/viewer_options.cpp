@@ -6,7 +6,7 @@
 
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;
-    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+    scanCommandLine("plugin-viewer", arguments, options.pluginPath, [&](OptionArgument& option) {
         if (const auto goOn =
                 takeCommonOption(option, options.help, options.version, options.listControls)) {
             return *goOn;
@@ -37,7 +37,8 @@ std::string viewerUsage() {
     return R"(usage: plugin-viewer [options] PLUGIN.so
 
 Plays a model plug-in live in a window, as its host would: the controls it
-registers as sliders, a 3-D view, play, pause, step and restart.
+registers as sliders, a 3-D view, play, pause, step and restart. Without
+PLUGIN.so, an installed plugin-viewer plays the plug-in installed with it.
 
 options:
   --view-size WxH     the 3-D view's size in pixels (default 640x480)
