@@ -46,18 +46,20 @@ options:
   --set LABEL=VALUE   set the control registered as LABEL from the first
                       frame on; repeatable, e.g. --set "back time=2"
   --script FILE       run the commands in FILE, one a line, then go on
-                      interactively unless one of them is quit:
-                        step N               advance exactly N frames
-                        set LABEL VALUE      e.g. set back time 2
-                        view YAW TILT ZOOM   see the frame from there (the
-                                             host's view: view 0 20 1)
-                        restart              a fresh copy of the plug-in
-                        shot FILE.png        the 3-D view alone
-                        window-shot FILE.png the whole window
-                        record FILE.gif      record the frames played from now
-                        stop                 end the recording
-                        quit
-                      The files appear when the script has run to its end.
+                      interactively unless one of them is quit; the files
+                      they write appear once the script has run to its end:
+                        step N                advance exactly N frames
+                        set LABEL VALUE       e.g. set back time 2
+                        view YAW TILT ZOOM    see the frame from there (the
+                                              host's view: view 0 20 1)
+                        restart               a fresh copy of the plug-in
+                        shot FILE.png         the 3-D view alone
+                        window-shot FILE.png  the whole window
+                        record FILE.gif       record the frames played from now
+                        stop                  end the recording
+                        export FILE.glb       the frames played since the
+                                              start or the last restart (glTF)
+                        quit                  close the window
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
   --version           print the version and exit
