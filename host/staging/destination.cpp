@@ -15,6 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(_WIN32)
+constexpr char kSeparators[] = "/\\";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
 [[noreturn]] void refuse(const Destination& destination, const std::string& reason) {
     throw std::runtime_error("cannot write " + destination.what + " '" + destination.path +
                              "': " + reason);
@@ -22,11 +28,6 @@ namespace {
 
 [[noreturn]] void refuseFolder(const std::string& path, const std::string& reason) {
     throw std::runtime_error("output directory '" + path + "' cannot be written: " + reason);
-}
-
-std::string folderOf(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
 }
 
 std::string linkTarget(const std::string& path) {
@@ -98,26 +99,36 @@ void checkAncestors(const std::string& folder) {
     }
 }
 
-Destination newFile(Destination destination, const std::set<std::string>& madeFolders) {
-    const std::string folder = folderOf(destination.path);
-    const std::string name = fs::path(destination.path).filename().string();
+// The folder of a file that does not exist yet: its real path and identity.
+std::pair<std::string, std::string> folderFor(const Destination& destination,
+                                              const std::string& folder,
+                                              const std::set<std::string>& made) {
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
     if (status.type() == fs::file_type::not_found) {
         const std::string identity = comingFolderIdentity(folder);
-        if (madeFolders.count(identity) == 0) {
+        if (made.count(identity) == 0) {
             refuse(destination, std::strerror(error ? error.value() : ENOENT));
         }
-        destination.folder = folder;
-        destination.identity = identity + "/" + name;
-    } else if (!fs::is_directory(status)) {
-        refuse(destination, std::strerror(error ? error.value() : ENOTDIR));
-    } else {
-        destination.folder = fs::canonical(folder, error).string();
-        destination.identity = existingIdentity(folder) + "/" + name;
+        return {folder, identity};
     }
+    if (!fs::is_directory(status)) {
+        refuse(destination, std::strerror(error ? error.value() : ENOTDIR));
+    }
+    return {fs::canonical(folder, error).string(), existingIdentity(folder)};
+}
+
+Destination newFile(Destination destination, DestinationFolders& folders) {
+    const std::string folder = folderOf(destination.path);
+    const std::string name = nameOf(destination.path);
+    auto known = folders.seen.find(folder);
+    if (known == folders.seen.end()) {
+        known = folders.seen.emplace(folder, folderFor(destination, folder, folders.made)).first;
+    }
+    destination.folder = known->second.first;
+    destination.identity = known->second.second + "/" + name;
     destination.kind = Destination::Kind::newFile;
-    destination.target = (fs::path(destination.folder) / name).string();
+    destination.target = inFolder(destination.folder, name);
     return destination;
 }
 
@@ -151,11 +162,11 @@ void checkWritable(const Destination& destination) {
 }  // namespace
 
 Destination findDestination(const std::string& path, const std::string& what,
-                            const std::set<std::string>& madeFolders) {
+                            DestinationFolders& folders) {
     Destination destination;
     destination.path = path;
     destination.what = what;
-    const std::string name = fs::path(path).filename().string();
+    const std::string name = nameOf(path);
     if (name.empty() || name == "." || name == "..") {
         refuse(destination, std::strerror(EISDIR));
     }
@@ -166,7 +177,7 @@ Destination findDestination(const std::string& path, const std::string& what,
         if (error && error != std::errc::no_such_file_or_directory) {
             refuse(destination, std::strerror(error.value()));
         }
-        return newFile(destination, madeFolders);
+        return newFile(destination, folders);
     }
     if (error) {
         refuse(destination, std::strerror(error.value()));
@@ -230,6 +241,25 @@ std::string folderIdentity(const std::string& path, bool& exists) {
     }
     exists = true;
     return existingIdentity(path);
+}
+
+std::string folderOf(const std::string& path) {
+    const auto separator = path.find_last_of(kSeparators);
+    if (separator == std::string::npos) {
+        return ".";
+    }
+    const auto end = path.find_last_not_of(kSeparators, separator);
+    return end == std::string::npos ? path.substr(0, 1) : path.substr(0, end + 1);
+}
+
+std::string nameOf(const std::string& path) {
+    const auto separator = path.find_last_of(kSeparators);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder.find_last_of(kSeparators) == folder.size() - 1 ? folder + name
+                                                                 : folder + "/" + name;
 }
 
 std::string fileIdentity(const std::string& path) {

@@ -45,7 +45,7 @@ StagedFile::StagedFile(const Destination& destination, int connection)
     switch (destination.kind) {
         case Destination::Kind::newFile:
         case Destination::Kind::regularFile:
-            temporary_ = (fs::path(destination.folder) / stagingName()).string();
+            temporary_ = inFolder(destination.folder, stagingName());
             break;
         case Destination::Kind::stream:
             temporary_ = destination.path;
@@ -122,7 +122,7 @@ void StagedFile::replace() {
 #endif
             // The old file stays under another name until the run's every
             // file is in place; a hard link keeps its name filled meanwhile.
-            keptAside_ = (fs::path(destination_.folder) / stagingName()).string();
+            keptAside_ = inFolder(destination_.folder, stagingName());
             bool moved = false;
             fs::create_hard_link(destination_.target, keptAside_, error);
             if (error) {

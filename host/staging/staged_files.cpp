@@ -24,11 +24,6 @@ namespace {
 
 constexpr auto kReaderPoll = std::chrono::milliseconds(100);
 
-std::string folderOf(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
-}
-
 [[noreturn]] void refuse(const Destination& destination, const std::string& reason) {
     throw std::runtime_error("cannot write " + destination.what + " '" + destination.path +
                              "': " + reason);
@@ -91,7 +86,7 @@ StagedFiles::~StagedFiles() {
 void StagedFiles::expectFolder(const std::string& path) {
     bool exists = false;
     const std::string identity = folderIdentity(path, exists);
-    if (!exists && madeFolders_.insert(identity).second) {
+    if (!exists && folders_.made.insert(identity).second) {
         foldersToMake_.push_back(path);
         if (opened_) {
             makeFolders();
@@ -104,7 +99,7 @@ void StagedFiles::expect(const std::string& path, const std::string& what, const
     if (folder == Folder::made) {
         expectFolder(folderOf(path));
     }
-    const Destination destination = findDestination(path, what, madeFolders_);
+    const Destination destination = findDestination(path, what, folders_);
     const auto known = byIdentity_.find(destination.identity);
     if (known != byIdentity_.end()) {
         Output& first = *known->second;

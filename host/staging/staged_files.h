@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "staging/destination.h"
@@ -85,10 +86,10 @@ class StagedFiles {
 
     Repeats repeats_;
     std::deque<Output> outputs_;  // stays put as it grows
-    std::map<std::string, Output*> byPath_, byIdentity_;
+    std::unordered_map<std::string, Output*> byPath_, byIdentity_;
     std::vector<Output*> staged_;             // in the order staged
     std::vector<std::string> foldersToMake_;  // as named
-    std::set<std::string> madeFolders_;       // their identities
+    DestinationFolders folders_;              // those made, those seen
     std::set<std::string> preparedFolders_;
     std::vector<std::string> createdDirectories_;  // deepest last
     std::function<void()> whileWaiting_;
