@@ -127,8 +127,10 @@ std::string StagedFiles::writerOf(const std::string& path) const {
 }
 
 bool StagedFiles::writesStandardOutput() const {
+    // The shell's file for standard output is written in place: a stream.
     for (const Output& output : outputs_) {
-        if (isStandardOutput(output.destination)) {
+        if (output.destination.kind == Destination::Kind::stream &&
+            isStandardOutput(output.destination)) {
             return true;
         }
     }

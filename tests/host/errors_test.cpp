@@ -634,6 +634,25 @@ TEST(StandardOutput, AFailedWriteIsAnError) {
     EXPECT_EQ(readFile(err), "plugin-host: error: cannot write standard output: Broken pipe\n");
 }
 
+// Standard output as the trace's file, a pipe or a file the shell opened:
+// the trace is written through it, and the report goes to standard error.
+TEST(StandardOutput, TracedToItHoldsTheTraceAlone) {
+    TempDir dir;
+    for (const char* through : {"cat", "file"}) {
+        SCOPED_TRACE(through);
+        const std::string command =
+            std::string("\"$0\" --frames 2 --size=16x16 --out \"$1\" --trace /dev/stdout \"$2\"") +
+            (std::string(through) == "cat" ? " | cat" : "");
+        const HostRun run =
+            runProgram("sh", {"-c", command, PLUGIN_HOST_PATH, dir / "out", kPlugin});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("boundary-trace 1\n", 0), 0u) << run.out.substr(0, 100);
+        EXPECT_TRUE(run.out.ends_with("\nend\n")) << run.out.substr(run.out.size() - 100);
+        EXPECT_NE(run.err.find("plugin-host: played 2 frames"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"out"});
+}
+
 // A file replaced keeps who may read it, and, under root, whose it is.
 TEST(ReplacedFiles, KeepTheirModeAndOwner) {
     TempDir dir;
