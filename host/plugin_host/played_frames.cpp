@@ -50,7 +50,7 @@ class ProgressLine {
 };
 
 ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSession& session,
-                     const BoundaryTrace& trace, OutputFiles& files, RunObserver& observer) {
+                     const BoundaryTrace& trace, RunFiles& files, RunObserver& observer) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
     const std::vector<int> sheetFrames = ContactSheet::chooseFrames(options.frames);
     std::size_t nextSheetFrame = 0;
@@ -75,7 +75,8 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
         renderer.drawInto([&] { session.drawFrame(time, frame); }, slot.rows);
         clock.frame(frame, time, trace);
         slot.number = frame;
-        slot.pngPath = options.pngFrames ? files.stage(frameFileName(frame)) : std::string();
+        slot.pngPath = options.pngFrames ? files.stage(frameFileName(frame, options.frames))
+                                         : std::string();
         slot.sheetLabel.clear();
         if (nextSheetFrame < sheetFrames.size() && sheetFrames[nextSheetFrame] == frame) {
             slot.sheetLabel = "frame " + std::to_string(frame) + "  t=" + format("%g", clock.last);
@@ -101,7 +102,7 @@ void ClockSeen::frame(int number, double hostTime, const BoundaryTrace& trace) {
 }
 
 ClockSeen renderFrames(const Options& options, FrameRenderer& renderer, HostSession& session,
-                       const BoundaryTrace& trace, OutputFiles& files, RunObserver& observer) {
+                       const BoundaryTrace& trace, RunFiles& files, RunObserver& observer) {
     try {
         return renderInto(options, renderer, session, trace, files, observer);
     } catch (const StopRequested&) {

@@ -30,28 +30,17 @@ void RunTrace::replay(Options& options) {
     replayedAll_ = options.frames >= traced;
 }
 
-void RunTrace::record(const Options& options) {
+void RunTrace::record(const Options& options, RunFiles& files) {
     if (options.tracePath.empty()) {
         return;
     }
-    file_.emplace(options.tracePath);
-    trace_.recordInto(file_->temporary(), options.tracePath);
+    trace_.recordInto(files.stagePath(options.tracePath), options.tracePath);
 }
 
 void RunTrace::finish() {
-    if (file_) {
-        trace_.finish(replayedAll_);
-    }
+    trace_.finish(replayedAll_);
 }
 
 void RunTrace::finishWithoutFrames() {
-    if (file_) {
-        trace_.finish(false);
-    }
-}
-
-void RunTrace::commit() {
-    if (file_) {
-        file_->commit();
-    }
+    trace_.finish(false);
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <optional>
-
 #include "command_line/options.h"
+#include "plugin_host/run_files.h"
 #include "session/plugin_entry_points.h"
-#include "staging/staged_file.h"
 #include "trace/boundary_trace.h"
 
 // A plugin-host run's boundary trace. Every run has one: its hooks watch what
 // the plug-in draws even when no trace is written. With --replay it answers
 // the plug-in's inputs from the replayed trace; with --trace it writes the
-// trace file, staged as the run's other files are.
+// trace file, one of the run's files.
 class RunTrace {
   public:
     RunTrace() : trace_("plugin-host") {}
@@ -19,8 +17,8 @@ class RunTrace {
     // asks for fewer) and clock step become the run's. Throws
     // std::runtime_error for a trace that is bad, too short or empty.
     void replay(Options& options);
-    // With --trace: starts the file under its temporary name.
-    void record(const Options& options);
+    // With --trace: starts the file under its staging name.
+    void record(const Options& options, RunFiles& files);
 
     PluginEntryPoints wrap(const PluginEntryPoints& plugin) { return trace_.wrap(plugin); }
     const BoundaryTrace& boundary() const { return trace_; }
@@ -31,11 +29,8 @@ class RunTrace {
     // The same when no frame was played (--list-controls): the inputs left
     // in the replayed trace are no error.
     void finishWithoutFrames();
-    // Gives the file its real name.
-    void commit();
 
   private:
     BoundaryTrace trace_;
-    std::optional<StagedFile> file_;
     bool replayedAll_ = true;  // the run plays every frame of the replayed trace
 };
