@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,19 +8,30 @@
 #include "render/camera.h"
 
 // Throws std::runtime_error with a one-line message naming what unless
-// path names a .glb file (not a directory).
-void checkGlbName(const std::string& path, const std::string& what);
+// path names a file ending in extension (".glb", ".html"), not a directory.
+void checkBakedFileName(const std::string& path, const std::string& extension,
+                        const std::string& what);
 
-// What writeGlbFile wrote: its size in bytes, and what the user should know
-// of how it was made.
-struct WrittenGlbFile {
-    std::size_t bytes = 0;
+// Gives recording the host's view: its camera, the picture's size and the
+// name of the model the plug-in draws.
+void setHostView(DrawRecording& recording, const Camera& camera, int width, int height,
+                 const std::string& modelName);
+
+// A file to write: where (a temporary name the caller renames) and the name
+// to show. An empty where: no such file.
+struct BakedFile {
+    std::string where, name;
+};
+
+// What writeBakedFiles wrote: the files' sizes in bytes, and what the user
+// should know of how they were made.
+struct WrittenBake {
+    std::size_t glbBytes = 0, htmlBytes = 0;
     std::vector<std::string> notes;
 };
 
-// Writes recording, seen from the host's camera, as the .glb file at file
-// (a temporary name the caller renames; name is the one to show). Throws
-// std::runtime_error (one line) for what glTF cannot hold or a file that
-// cannot be written.
-WrittenGlbFile writeGlbFile(DrawRecording& recording, const Camera& camera, const std::string& file,
-                            const std::string& name);
+// Writes recording as the binary glTF file glb and the web page html (which
+// holds the same file). Throws std::runtime_error (one line) for what glTF
+// cannot hold or a file that cannot be written.
+WrittenBake writeBakedFiles(const DrawRecording& recording, const BakedFile& glb,
+                            const BakedFile& html);

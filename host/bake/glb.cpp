@@ -4,12 +4,12 @@
 
 #include "bake/recording_model.h"
 
-std::vector<std::string> writeGlb(const DrawRecording& recording, std::ostream& out) {
-    return RecordingModel(recording).write(out);
-}
-
 Glb glbOf(const DrawRecording& recording) {
     std::ostringstream out;
-    std::vector<std::string> notes = writeGlb(recording, out);
-    return {out.str(), std::move(notes)};
+    RecordingModel model(recording);
+    Glb glb;
+    glb.notes = model.write(out);
+    glb.bytes = out.str();
+    glb.frameTimes = model.frameTimes();
+    return glb;
 }

@@ -1,39 +1,46 @@
-// The --gltf file: what the plug-in draws in the run, recorded call by call
-// and written as one .glb file, staged as the run's other files are.
+// The --gltf file and the --html page: what the plug-in draws in the run,
+// recorded call by call and written as one .glb file and as a web page
+// that plays it, staged as the run's other files are.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "bake/baked_files.h"
 #include "bake/draw_recorder.h"
-#include "bake/glb_file.h"
 #include "plugin_host/run_observer.h"
-#include "staging/output_files.h"
+#include "staging/staged_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string existingFolder(const std::string& path) {
-    checkGlbName(path, "--gltf");
+// Checks that path (if given) names a file of the extension in a folder that
+// exists; throws std::runtime_error with a one-line message if not.
+void checkDestination(const std::string& path, const std::string& extension,
+                      const std::string& option) {
+    if (path.empty()) {
+        return;
+    }
+    checkBakedFileName(path, extension, option);
     const fs::path file(path);
     const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        throw std::runtime_error("--gltf: the folder of '" + path + "' does not exist");
+        throw std::runtime_error(option + ": the folder of '" + path + "' does not exist");
     }
-    return folder;
 }
 
-class GltfObserver : public RunObserver {
+class BakeObserver : public RunObserver {
   public:
-    // Checks that path names a .glb file in a folder that exists and can be
-    // written; throws std::runtime_error with a one-line message if not.
-    explicit GltfObserver(const std::string& path)
-        : path_(path),
-          files_(existingFolder(path)),
-          staged_(files_.stage(fs::path(path).filename())) {}
+    // Checks the files' names and folders, and that files can be made there.
+    explicit BakeObserver(const Options& options) : width_(options.width), height_(options.height) {
+        checkDestination(options.gltfPath, ".glb", "--gltf");
+        checkDestination(options.htmlPath, ".html", "--html");
+        glb_ = stage(options.gltfPath);
+        html_ = stage(options.htmlPath);
+    }
 
     // The hooks pass on only the plug-in's own calls, made inside its entry
     // points (boundary_observer.h), so the recorder follows the whole run:
@@ -41,37 +48,54 @@ class GltfObserver : public RunObserver {
     void runStarts() override { following_.emplace(&recorder_); }
     void frameStarts(double time) override { recorder_.beginFrame(time); }
 
-    void runEnds(const Camera& camera) override {
+    void runEnds(const Camera& camera, const std::string& modelName) override {
         following_.reset();
-        written_ = writeGlbFile(recorder_.recording(), camera, staged_, path_);
+        setHostView(recorder_.recording(), camera, width_, height_, modelName);
+        written_ = writeBakedFiles(recorder_.recording(), glb_, html_);
     }
 
     void commit() override { files_.commit(); }
 
-    // The file's name and notes, after the run's other files.
+    // The files' names and notes, after the run's other files.
     void report(int framesPlayed) const override {
-        std::printf("  %s (glTF 2.0, %d frame%s, %zu bytes)\n", path_.c_str(), framesPlayed,
-                    framesPlayed == 1 ? "" : "s", written_.bytes);
+        const std::string frames =
+            std::to_string(framesPlayed) + (framesPlayed == 1 ? " frame" : " frames");
+        if (!glb_.name.empty()) {
+            std::printf("  %s (glTF 2.0, %s, %zu bytes)\n", glb_.name.c_str(), frames.c_str(),
+                        written_.glbBytes);
+        }
+        if (!html_.name.empty()) {
+            std::printf("  %s (web page, %s, %zu bytes)\n", html_.name.c_str(), frames.c_str(),
+                        written_.htmlBytes);
+        }
         for (const std::string& note : written_.notes) {
             std::printf("plugin-host: glTF: %s\n", note.c_str());
         }
     }
 
   private:
-    std::string path_;
-    OutputFiles files_;
-    std::string staged_;
+    BakedFile stage(const std::string& path) {
+        if (path.empty()) {
+            return {};
+        }
+        files_.prepare(path);
+        return {files_.stage(path), path};
+    }
+
+    int width_, height_;
+    StagedFiles files_;
+    BakedFile glb_, html_;
     DrawRecorder recorder_;
     std::optional<Following> following_;  // ends before the recorder
-    WrittenGlbFile written_;
+    WrittenBake written_;
 };
 
 }  // namespace
 
 std::unique_ptr<RunObserver> runObserver(const Options& options) {
-    // --list-controls plays no frame and writes no glTF file.
-    if (options.gltfPath.empty() || options.listControls) {
+    // --list-controls plays no frame and writes no file of the bake.
+    if ((options.gltfPath.empty() && options.htmlPath.empty()) || options.listControls) {
         return std::make_unique<RunObserver>();
     }
-    return std::make_unique<GltfObserver>(options.gltfPath);
+    return std::make_unique<BakeObserver>(options);
 }

@@ -97,7 +97,7 @@ ScriptCommand parseLine(const std::string& text) {
         command.path = parsePath(word, rest, ".gif");
     } else if (word == "export") {
         command.kind = Kind::Export;
-        command.path = parsePath(word, rest, ".glb");
+        command.path = endsWith(rest, ".html") ? rest : parsePath(word, rest, ".glb");
     } else if (word == "restart") {
         command = noArgument(Kind::Restart);
     } else if (word == "stop") {

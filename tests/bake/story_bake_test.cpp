@@ -1,12 +1,16 @@
-// plugin-host --gltf on the real plug-in's stories: the file the reference
-// validator passes, holding in each frame exactly what the boundary trace
-// of the same run says the plug-in drew, and a run that the export leaves
-// unchanged call for call.
+// plugin-host --gltf and --html on the real plug-in's stories: the file the
+// reference validator passes, holding in each frame what the boundary trace
+// of the same run says the plug-in drew (each coordinate within a float step
+// of it, most exactly), the page holding that same file, and a run that the
+// export leaves unchanged call for call.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -141,6 +145,45 @@ std::array<double, 2> cameraPixel(const tinygltf::Model& model, const std::array
     return {(ndcX + 1) / 2 * width, (1 - ndcY) / 2 * height};
 }
 
+// How many floats lie from a to b: 0 when equal, 1 for neighbours.
+long floatSteps(float a, float b) {
+    const auto ordered = [](float f) {
+        std::int32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits < 0 ? -static_cast<long>(bits & 0x7fffffff) : static_cast<long>(bits);
+    };
+    return std::labs(ordered(a) - ordered(b));
+}
+
+// The bytes of the page's glb: the base64 text of its bake-glb element.
+std::string glbInPage(const std::string& page) {
+    const std::string start = "id=\"bake-glb\">";
+    const std::size_t from = page.find(start);
+    if (from == std::string::npos) {
+        ADD_FAILURE() << "the page holds no glb";
+        return "";
+    }
+    const std::size_t end = page.find("</script>", from);
+    std::string bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (std::size_t i = from + start.size(); i < end; ++i) {
+        const char c = page[i];
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* digit = c == 0 ? nullptr : std::strchr(digits, c);
+        if (digit == nullptr) {
+            continue;  // line breaks and padding
+        }
+        value = value << 6 | static_cast<unsigned>(digit - digits);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((value >> bits) & 0xff);
+        }
+    }
+    return bytes;
+}
+
 HostRun play(const Story& story, const std::vector<std::string>& extra) {
     std::vector<std::string> arguments = {ZORBEL_MODULE_PATH, kSize};
     arguments.insert(arguments.end(), story.settings.begin(), story.settings.end());
@@ -149,8 +192,11 @@ HostRun play(const Story& story, const std::vector<std::string>& extra) {
 }
 
 // Both stories, traced and baked in one run: the validator finds nothing to
-// say, and frames 0, 5, 40, 100 and 129 hold exactly the trace's vertices
-// through the trace's matrices, and the block where the trace put it.
+// say; every frame's vertices come back from the mesh's own positions (the
+// first frame) and their frame's offset within a float step of the trace's
+// vertices through the trace's matrices (the count of exact ones printed),
+// frames 0, 5, 40, 100 and 129 seen from the file's camera where the host
+// drew them; the block where the trace put it; the last frame held a step.
 TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
     TempDir dir;
     for (const Story& story : kStories) {
@@ -172,19 +218,26 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
         const tinygltf::Model model = readGlb(readFile(glb));
         ASSERT_EQ(model.animations.size(), 1u);
         const std::vector<float> times = floatsOf(model, model.animations[0].samplers.at(0).input);
-        ASSERT_EQ(times.size(), frames.size());
+        ASSERT_EQ(times.size(), frames.size() + 1);
         for (std::size_t f = 0; f < frames.size(); ++f) {
             EXPECT_EQ(times[f], static_cast<float>(frames[f].time)) << "frame " << f;
         }
+        EXPECT_EQ(times.back(), 130 / 32.0f);  // frames x step
 
-        const int drawing = nodeNamed(model, "drawing");
-        const int block = nodeNamed(model, "box 1");
+        const int drawing = nodeNamed(model, "ploven");
+        const int block = nodeNamed(model, "block 1");
         ASSERT_GE(drawing, 0);
         ASSERT_GE(block, 0);
         const std::vector<float> translation = channelValues(model, block, "translation");
         const std::vector<float> rotation = channelValues(model, block, "rotation");
         const std::vector<float> scale = channelValues(model, block, "scale");
-        for (std::size_t f : {0, 5, 40, 100, 129}) {
+        const tinygltf::Primitive& ball =
+            model.meshes.at(model.nodes.at(drawing).mesh).primitives.at(0);
+        const std::vector<float> base = floatsOf(model, ball.attributes.at("POSITION"));
+        std::size_t coordinates = 0, exact = 0, oneStep = 0;
+        long mostSteps = 0;
+        double largestError = 0;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
             const TracedFrame& traced = frames[f];
             ASSERT_EQ(traced.vertices.size(), 60u);
@@ -193,7 +246,30 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
                 const std::array<float, 3> p = world(traced.ballMatrix, v);
                 expected.insert(expected.end(), p.begin(), p.end());
             }
-            EXPECT_EQ(drawingAt(model, drawing, times[f]), expected);
+            if (f == 0) {
+                EXPECT_EQ(base, expected);  // a reader without morph targets sees frame 0
+            }
+            const std::vector<float> read = drawingAt(model, drawing, times[f]);
+            ASSERT_EQ(read.size(), expected.size());
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                // Within a float step of the position, or of the offset where
+                // that is the larger: base + offset, added in float, can
+                // come no nearer.
+                const float offset = static_cast<float>(double(expected[i]) - base[i]);
+                const float larger = std::max(std::fabs(expected[i]), std::fabs(offset));
+                EXPECT_LE(std::fabs(double(read[i]) - expected[i]),
+                          std::nextafter(larger, INFINITY) - larger)
+                    << "coordinate " << i << ": " << read[i] << " for " << expected[i];
+                const long steps = floatSteps(read[i], expected[i]);
+                mostSteps = std::max(mostSteps, steps);
+                largestError = std::max(largestError, std::fabs(double(read[i]) - expected[i]));
+                exact += steps == 0 ? 1 : 0;
+                oneStep += steps == 1 ? 1 : 0;
+                ++coordinates;
+            }
+            if (f != 0 && f != 5 && f != 40 && f != 100 && f != 129) {
+                continue;
+            }
             // Seen from the file's camera, each vertex lands where the host drew it.
             const Camera host = Camera::framingScene(kWidth, kHeight);
             for (std::size_t i = 0; i < expected.size(); i += 3) {
@@ -220,30 +296,48 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
             }
             EXPECT_NEAR(rotation.at(4 * f + 3), std::cos(half), 1e-7);
         }
+        // The hold: the last frame's block again.
+        EXPECT_EQ(std::vector<float>(translation.end() - 3, translation.end()),
+                  std::vector<float>(translation.end() - 6, translation.end() - 3));
+        std::printf(
+            "%s story: of %zu coordinates %zu exact, %zu one float step off, %zu more (at most "
+            "%ld steps, %.3g units)\n",
+            story.name, coordinates, exact, oneStep, coordinates - exact - oneStep, mostSteps,
+            largestError);
     }
 }
 
-// The export changes nothing the plug-in sees: the trace of a run with it
-// is the trace of a run without it, byte for byte. And a replay of that
-// run without OpenGL bakes the same file.
+// The export changes nothing the plug-in sees: the trace of a run with the
+// file and the page is the trace of a run without them, byte for byte. The
+// page holds the very file, and --html alone writes the same page. A replay
+// of the run without OpenGL bakes the same file and page.
 TEST(StoryBake, LeavesEveryCallOfThePlugInAsItWas) {
     TempDir dir;
     const Story& story = kStories[0];
     ASSERT_EQ(play(story, {"--out", dir / "plain", "--trace", dir / "plain.trace"}).exitCode, 0);
-    ASSERT_EQ(play(story, {"--out", dir / "baked", "--trace", dir / "baked.trace", "--gltf",
-                           dir / "story.glb"})
-                  .exitCode,
-              0);
+    const HostRun baked = play(story, {"--out", dir / "baked", "--trace", dir / "baked.trace",
+                                       "--gltf", dir / "story.glb", "--html", dir / "story.html"});
+    ASSERT_EQ(baked.exitCode, 0) << baked.err;
+    EXPECT_NE(baked.out.find(dir / "story.html" + " (web page, 130 frames, "), std::string::npos)
+        << baked.out;
     const std::string plain = readFile(dir / "plain.trace");
     EXPECT_GT(plain.size(), 100000u);
     EXPECT_EQ(readFile(dir / "baked.trace"), plain);
+    const std::string glb = readFile(dir / "story.glb");
+    EXPECT_GT(glb.size(), 100000u);
+    const std::string page = readFile(dir / "story.html");
+    EXPECT_EQ(glbInPage(page), glb);
 
-    const HostRun replay =
-        play(story, {"--trace", dir / "replayed.trace", "--replay", dir / "plain.trace",
-                     "--no-render", "--gltf", dir / "replayed.glb"});
+    const HostRun alone = play(story, {"--out", dir / "alone", "--html", dir / "alone.html"});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(readFile(dir / "alone.html"), page);
+
+    const HostRun replay = play(
+        story, {"--trace", dir / "replayed.trace", "--replay", dir / "plain.trace", "--no-render",
+                "--gltf", dir / "replayed.glb", "--html", dir / "replayed.html"});
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
-    EXPECT_GT(readFile(dir / "story.glb").size(), 100000u);
-    EXPECT_EQ(readFile(dir / "replayed.glb"), readFile(dir / "story.glb"));
+    EXPECT_EQ(readFile(dir / "replayed.glb"), glb);
+    EXPECT_EQ(readFile(dir / "replayed.html"), page);
 }
 
 // What a plug-in sets up in init, OpenGL keeps for its frames, and so does
@@ -255,7 +349,7 @@ TEST(StoryBake, KeepsWhatThePlugInSetUpInInit) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const tinygltf::Model model = readGlb(readFile(dir / "lit.glb"));
     ASSERT_EQ(model.lights.size(), 1u);
-    EXPECT_EQ(model.nodes.at(nodeNamed(model, "light 1")).translation,
+    EXPECT_EQ(model.nodes.at(nodeNamed(model, "triangle light")).translation,
               (std::vector<double>{0, 5, 0}));
     const Validation validation = validateGlb(dir / "lit.glb");
     EXPECT_EQ(validation.exitCode, 0) << validation.report;
@@ -277,7 +371,7 @@ TEST(StoryBake, RefusesBadInputAndWritesNothing) {
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     };
     const std::string out = dir / "out";
     const Case cases[] = {
@@ -289,6 +383,23 @@ TEST(StoryBake, RefusesBadInputAndWritesNothing) {
         {"a vertex that is not a number",
          {NAN_FIXTURE_PATH, "--frames", "3", "--gltf", dir / "nan.glb", "--out", out},
          "frame 1: a vertex is not a finite float"},
+        {"a page in a folder that does not exist",
+         {ZORBEL_MODULE_PATH, "--html", dir / "missing/story.html", "--out", out},
+         "--html: the folder of '" + dir / "missing/story.html" + "' does not exist"},
+        {"a folder for a page",
+         {ZORBEL_MODULE_PATH, "--html", dir.path(), "--out", out},
+         "--html: '" + dir.path() + "' is not the name of a .html file"},
+        {"a page not named .html",
+         {ZORBEL_MODULE_PATH, "--html", dir / "story.htm", "--out", out},
+         ".html file"},
+        {"no page", {ZORBEL_MODULE_PATH, "--out", out, "--html"}, "--html"},
+        {"a page of a vertex that is not a number",
+         {NAN_FIXTURE_PATH, "--frames", "3", "--html", dir / "nan.html", "--out", out},
+         "frame 1: a vertex is not a finite float"},
+        {"a page that is good beside a file that is not",
+         {ZORBEL_MODULE_PATH, "--html", dir / "story.html", "--gltf", dir / "story.gltf", "--out",
+          out},
+         "is not the name of a .glb file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

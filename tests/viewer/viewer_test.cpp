@@ -499,7 +499,7 @@ void PrintTo(const KeyCase& keys, std::ostream* os) {
 
 // In the window of the default view size: the output directory's field and
 // the "save PNG" button on the timeline's second row.
-constexpr const char* kDirectoryField = "click:1000,552";
+constexpr const char* kDirectoryField = "click:620,575";
 constexpr const char* kSaveButton = "click:759,552";
 constexpr const char* kRecordButton = "click:836,552";
 constexpr const char* kResetViewButton = "click:678,552";
