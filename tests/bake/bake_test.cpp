@@ -217,7 +217,7 @@ TEST(GltfBake, HoldsEachFrameAndNamesWhatItHolds) {
     ASSERT_EQ(model.animations.size(), 1u);
     EXPECT_EQ(floatsOf(model, model.animations[0].samplers[0].input),
               (std::vector<float>{0, 0.03125f, 0.0625f}));
-    EXPECT_EQ(model.scenes.at(0).name, "ploven");
+    EXPECT_EQ(model.scenes.at(0).name, "ploven scene");
     const int drawing = nodeNamed(model, "ploven");
     ASSERT_GE(drawing, 0);
     const tinygltf::Mesh& mesh = model.meshes.at(model.nodes[drawing].mesh);

@@ -7,7 +7,8 @@
 //       await browser.open(fileUrl('out/ball.html') + '#frame=40');
 //       await browser.screenshot('shot.png');
 //       // browser.page is puppeteer's page; browser.requests every request
-//       // the page made beyond the file it opened (each refused).
+//       // the page made beyond the file it opened (each refused);
+//       // browser.errors what the page reported as errors.
 //   } finally {
 //       await browser.close();
 //   }
@@ -108,6 +109,7 @@ async function startBrowser({width = 640, height = 480} = {}) {
         page,
         requests,
         errors,
+        profile,
         // Loads address afresh (its fragment too) and waits for its load event.
         async open(address) {
             document = address.split('#')[0];
