@@ -29,7 +29,7 @@ float RecordingModel::finite(double value, const std::string& what) {
 
 std::vector<std::string> RecordingModel::write(std::ostream& out) {
     keyTimes();
-    builder_.model.scenes[0].name = subject_;
+    builder_.model.scenes[0].name = subject_ + " scene";
     camera();
     std::vector<std::vector<Drawn>> frames = drawnFrames();
     bool drewAnything = false;
