@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,7 @@ struct Glb {
 // Throws std::runtime_error, with a one-line message, for what glTF cannot
 // hold (a number that is not finite, frame times that do not increase).
 Glb glbOf(const DrawRecording& recording);
+
+// The same written to out, which a long run's file need not wait for in
+// memory: all but the bytes. Also throws std::runtime_error if out fails.
+Glb writeGlb(const DrawRecording& recording, std::ostream& out);
