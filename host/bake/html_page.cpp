@@ -88,7 +88,10 @@ template <typename Values>
 std::string numbers(const Values& values, int digits) {
     std::string json = "[";
     for (const auto& value : values) {
-        json += (json.size() > 1 ? "," : "") + number(value, digits);
+        if (json.size() > 1) {
+            json += ',';
+        }
+        json += number(value, digits);
     }
     return json + "]";
 }
