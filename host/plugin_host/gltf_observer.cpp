@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "bake/baked_files.h"
 #include "bake/draw_recorder.h"
@@ -32,12 +33,37 @@ void checkDestination(const std::string& path, const std::string& extension,
     }
 }
 
+// Two outputs in one file would leave one of them, or a run that fails
+// after writing; also through a link.
+void refuseOneFileForTwo(const Options& options) {
+    const std::pair<const std::string*, const char*> files[] = {{&options.gltfPath, "--gltf"},
+                                                                {&options.htmlPath, "--html"},
+                                                                {&options.tracePath, "--trace"},
+                                                                {&options.replayPath, "--replay"}};
+    for (std::size_t a = 0; a < 2; ++a) {
+        for (std::size_t b = a + 1; b < std::size(files); ++b) {
+            if (files[a].first->empty() || files[b].first->empty()) {
+                continue;
+            }
+            std::error_code error;
+            const fs::path one = fs::weakly_canonical(*files[a].first, error);
+            const fs::path other =
+                error ? fs::path() : fs::weakly_canonical(*files[b].first, error);
+            if (!error && one == other) {
+                throw std::runtime_error(std::string(files[a].second) + " and " + files[b].second +
+                                         " name the same file '" + *files[a].first + "'");
+            }
+        }
+    }
+}
+
 class BakeObserver : public RunObserver {
   public:
     // Checks the files' names and folders, and that files can be made there.
     explicit BakeObserver(const Options& options) : width_(options.width), height_(options.height) {
         checkDestination(options.gltfPath, ".glb", "--gltf");
         checkDestination(options.htmlPath, ".html", "--html");
+        refuseOneFileForTwo(options);
         glb_ = stage(options.gltfPath);
         html_ = stage(options.htmlPath);
     }
