@@ -168,8 +168,7 @@ void RecordingModel::lights() {
         }
     }
     const DrawRecording::Vec3 centre = drawingCentre(frames[first]);
-    const std::size_t count = frames[first].lights.size();
-    for (std::size_t l = 0; l < count; ++l) {
+    for (std::size_t l = 0; l < frames[first].lights.size(); ++l) {
         const DrawRecording::Light& light = frames[first].lights[l];
         const std::string what = "light " + std::to_string(l + 1);
         const auto& p = light.position;
@@ -199,8 +198,9 @@ void RecordingModel::lights() {
             }
         }
         // The light shines along its -z: turned from +z to u. A light in the
-        // drawing's very centre shines along -z.
-        if (length > 0) {
+        // drawing's very centre, or of a drawing without a vertex, shines
+        // along -z.
+        if (length > 0 && std::isfinite(length)) {
             double q[4] = {-u[1] / length, u[0] / length, 0, 1 + u[2] / length};
             if (q[3] < 1e-12) {
                 q[0] = 1, q[1] = 0, q[3] = 0;

@@ -325,6 +325,24 @@ TEST(GltfBake, KeepsASingleFrameWithoutMorphTargets) {
     EXPECT_NEAR(light.rotation[3], std::sqrt(0.5), 1e-7);
 }
 
+// A light over a drawing without a single vertex (a glBegin ... glEnd of
+// none) has nothing to shine towards: it shines along -z, and the file holds
+// only finite numbers.
+TEST(GltfBake, LightsADrawingWithoutVerticesAlongMinusZ) {
+    DrawRecording recording = framesAt({0, 1});
+    for (auto& frame : recording.frames) {
+        frame.primitives = {triangles({})};
+        frame.lights = {{{-3, 0, -2, 1}, {1, 1, 1}}};
+    }
+    const Glb file = glbOf(recording);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
+    ASSERT_EQ(model.lights.size(), 1u);
+    const tinygltf::Node& light = model.nodes.at(nodeNamed(model, "drawing light"));
+    EXPECT_EQ(light.translation, (std::vector<double>{-3, 0, -2}));
+    EXPECT_TRUE(light.rotation.empty());
+}
+
 // OpenGL's modes as glTF draws them: quads, quad strips and polygons as
 // triangles of the same corners and turn; a line or triangle left
 // incomplete is not drawn, nor a primitive OpenGL draws nothing of.
