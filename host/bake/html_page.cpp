@@ -110,8 +110,7 @@ std::string htmlPage(const DrawRecording& recording, const Glb& glb) {
     const std::string data =
         "{\"title\":" + jsonString(title) + ",\"frames\":" + std::to_string(frames) +
         ",\"hostTimes\":" + numbers(hostTimes, 17) + ",\"keyTimes\":" + numbers(glb.frameTimes, 9) +
-        ",\"picture\":[" + std::to_string(recording.camera.width) + "," +
-        std::to_string(recording.camera.height) + "],\"background\":" +
+        ",\"background\":" +
         numbers(std::vector<float>(kBackground.begin(), kBackground.begin() + 3), 9) +
         ",\"ambient\":" + number(kSceneAmbient[0] * kMaterialAmbient, 9) + "}";
 

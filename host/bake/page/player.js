@@ -253,6 +253,9 @@ function start(gltf) {
 
 document.title = data.title;
 try {
+    if (data.frames === 0) {
+        throw new Error('no frame was played');
+    }
     new GLTFLoader().parse(glbBytes(), '', start, (error) => fail(`the file does not load: ${error.message || error}`));
 } catch (error) {
     fail(`the page cannot play it: ${error.message || error}`);
