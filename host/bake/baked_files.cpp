@@ -8,6 +8,7 @@
 
 #include "bake/glb.h"
 #include "bake/html_page.h"
+#include "bake/page_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,10 @@ std::size_t writeFile(const BakedFile& file, const std::string& bytes) {
 
 }  // namespace
 
+bool webPageBuilt() {
+    return !page_assets::kTemplate.empty();
+}
+
 void checkBakedFileName(const std::string& path, const std::string& extension,
                         const std::string& what) {
     const fs::path file(path);
@@ -63,6 +68,11 @@ void checkBakedFileName(const std::string& path, const std::string& extension,
     if (fs::is_directory(file, error) || file.extension() != extension) {
         throw std::runtime_error(what + ": '" + path + "' is not the name of a " + extension +
                                  " file");
+    }
+    if (extension == ".html" && !webPageBuilt()) {
+        throw std::runtime_error(what +
+                                 ": this build has no web page (its build needs node and "
+                                 "tools/web's packages: scripts/setup test brings them)");
     }
 }
 

@@ -7,8 +7,12 @@
 #include "bake/draw_recording.h"
 #include "render/camera.h"
 
+// Whether this build can write the web page (the demo's builds cannot).
+bool webPageBuilt();
+
 // Throws std::runtime_error with a one-line message naming what unless
-// path names a file ending in extension (".glb", ".html"), not a directory.
+// path names a file ending in extension (".glb", ".html"), not a directory,
+// and this build can write such a file.
 void checkBakedFileName(const std::string& path, const std::string& extension,
                         const std::string& what);
 
