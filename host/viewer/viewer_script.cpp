@@ -191,7 +191,7 @@ bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
             recording_.reset();
             return false;
         case Kind::Export:
-            exportGltf(&files, command.path);
+            exportBake(&files, command.path);
             return false;
         case Kind::Quit:
             window_->requestClose();
