@@ -9,10 +9,7 @@
 //   build-release/zorbel_bake_bench [Google Benchmark flags]
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,8 +22,7 @@
 
 #include "bake/glb.h"
 #include "bake/html_page.h"
-
-extern char** environ;
+#include "host_process.h"
 
 namespace {
 
@@ -36,23 +32,7 @@ std::string scratch;  // a folder of this process's own
 int runHost(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {PLUGIN_HOST_PATH, ZORBEL_MODULE_PATH};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runQuietly(all);
 }
 
 enum class Bake { none, gltf, html };
