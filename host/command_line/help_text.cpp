@@ -32,6 +32,10 @@ options:
                       --set, --step and --start are refused with it
   --no-render         with --replay: play the frames without OpenGL and
                       write no pictures, only the trace
+  --fingerprints FILE write one line a frame in FILE: the frame's number and
+                      16 hex digits, a fingerprint of everything the plug-in
+                      did in it (its frame of --trace, hashed); the live page
+                      shows the same for the same settings
   --gltf FILE.glb     also bake the played frames into one binary glTF 2.0
                       file, for any 3-D program that imports glTF
   --list-controls     print the plug-in's controls and exit

@@ -92,8 +92,11 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             if (options.outDir.empty()) {
                 bad("--out: the directory name is empty");
             }
-        } else if (argument == "--trace" || argument == "--replay") {
-            std::string& path = argument == "--trace" ? options.tracePath : options.replayPath;
+        } else if (argument == "--trace" || argument == "--replay" ||
+                   argument == "--fingerprints") {
+            std::string& path = argument == "--trace"    ? options.tracePath
+                                : argument == "--replay" ? options.replayPath
+                                                         : options.fingerprintsPath;
             path = option.value();
             if (path.empty()) {
                 bad(argument + ": the file name is empty");

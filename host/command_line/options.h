@@ -22,6 +22,7 @@ struct Options {
     bool pngFrames = false;
     std::vector<ControlSetting> settings;  // in the order given
     std::string tracePath;                 // empty: no boundary trace
+    std::string fingerprintsPath;          // empty: no frame fingerprints
     std::string replayPath;  // empty: the plug-in's inputs come from the host and OpenGL
     bool noRender = false;   // with a replay: no OpenGL, no pictures, only the trace
     std::string gltfPath;    // empty: no glTF bake

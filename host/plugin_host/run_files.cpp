@@ -82,6 +82,25 @@ void checkFiles(const Options& options) {
                                      "': the trace written would replace the one replayed");
         }
     }
+    if (!options.fingerprintsPath.empty()) {
+        if (fs::is_directory(options.fingerprintsPath, error)) {
+            throw std::runtime_error("cannot write fingerprints file '" + options.fingerprintsPath +
+                                     "': " + std::strerror(EISDIR));
+        }
+        // The trace written may not exist yet: the same name after links.
+        const auto same = [&](const std::string& other) {
+            std::error_code ignored;
+            return fs::weakly_canonical(options.fingerprintsPath, ignored) ==
+                   fs::weakly_canonical(other, ignored);
+        };
+        for (const std::string* other : {&options.tracePath, &options.replayPath}) {
+            if (!other->empty() && same(*other)) {
+                throw std::runtime_error(std::string("--fingerprints and ") +
+                                         (other == &options.tracePath ? "--trace" : "--replay") +
+                                         " name the same file '" + *other + "'");
+            }
+        }
+    }
     if (options.pngFrames) {
         refuseStaleFrames(options);
     }

@@ -14,6 +14,7 @@ std::string frameFileName(int frame);
 std::string frameCount(int frames);
 
 // Throws std::runtime_error naming the user's file and what is wrong: a trace
-// file that is a directory, a trace that is the replayed trace (also through a
-// link), frame files of an earlier, longer run that would pass for this one's.
+// or fingerprints file that is a directory, a trace that is the replayed
+// trace (also through a link), a fingerprints file that is either, frame
+// files of an earlier, longer run that would pass for this one's.
 void checkFiles(const Options& options);

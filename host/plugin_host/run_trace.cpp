@@ -31,27 +31,32 @@ void RunTrace::replay(Options& options) {
 }
 
 void RunTrace::record(const Options& options) {
-    if (options.tracePath.empty()) {
-        return;
+    if (!options.tracePath.empty()) {
+        file_.emplace(options.tracePath);
+        trace_.recordInto(file_->temporary(), options.tracePath);
     }
-    file_.emplace(options.tracePath);
-    trace_.recordInto(file_->temporary(), options.tracePath);
+    if (!options.fingerprintsPath.empty()) {
+        fingerprints_.emplace(options.fingerprintsPath);
+        trace_.fingerprintsInto(fingerprints_->temporary(), options.fingerprintsPath);
+    }
 }
 
 void RunTrace::finish() {
-    if (file_) {
+    if (file_ || fingerprints_) {
         trace_.finish(replayedAll_);
     }
 }
 
 void RunTrace::finishWithoutFrames() {
-    if (file_) {
+    if (file_ || fingerprints_) {
         trace_.finish(false);
     }
 }
 
 void RunTrace::commit() {
-    if (file_) {
-        file_->commit();
+    for (std::optional<StagedFile>* staged : {&file_, &fingerprints_}) {
+        if (*staged) {
+            (*staged)->commit();
+        }
     }
 }

@@ -10,7 +10,8 @@
 // A plugin-host run's boundary trace. Every run has one: its hooks watch what
 // the plug-in draws even when no trace is written. With --replay it answers
 // the plug-in's inputs from the replayed trace; with --trace it writes the
-// trace file, staged as the run's other files are.
+// trace file and with --fingerprints the frames' fingerprints, staged as the
+// run's other files are.
 class RunTrace {
   public:
     RunTrace() : trace_("plugin-host") {}
@@ -19,23 +20,23 @@ class RunTrace {
     // asks for fewer) and clock step become the run's. Throws
     // std::runtime_error for a trace that is bad, too short or empty.
     void replay(Options& options);
-    // With --trace: starts the file under its temporary name.
+    // With --trace, --fingerprints: starts the files under their temporary names.
     void record(const Options& options);
 
     PluginEntryPoints wrap(const PluginEntryPoints& plugin) { return trace_.wrap(plugin); }
     const BoundaryTrace& boundary() const { return trace_; }
 
-    // After the run's frames: closes the file, if one is written; throws if
-    // it could not be written or the replay went wrong.
+    // After the run's frames: closes the files, if any are written; throws
+    // if one could not be written or the replay went wrong.
     void finish();
     // The same when no frame was played (--list-controls): the inputs left
     // in the replayed trace are no error.
     void finishWithoutFrames();
-    // Gives the file its real name.
+    // Gives the files their real names.
     void commit();
 
   private:
     BoundaryTrace trace_;
-    std::optional<StagedFile> file_;
+    std::optional<StagedFile> file_, fingerprints_;
     bool replayedAll_ = true;  // the run plays every frame of the replayed trace
 };
