@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "command_line/control_settings.h"
 #include "command_line/number_syntax.h"
 #include "command_line/option_scan.h"
 #include "render/frame_renderer.h"
@@ -50,16 +51,6 @@ void parseSize(const std::string& text, const std::string& what, int& width, int
         bad(what + ": '" + text + "' is not WIDTHxHEIGHT with each side from " +
             std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
     }
-}
-
-Options::ControlSetting parseSetting(const std::string& text) {
-    // The value never holds '=', a label might.
-    const auto equals = text.rfind('=');
-    if (equals == std::string::npos || equals == 0) {
-        bad("--set: '" + text + "' is not LABEL=VALUE");
-    }
-    const std::string label = text.substr(0, equals);
-    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + label)};
 }
 
 Options parseCommandLine(const std::vector<std::string>& arguments) {

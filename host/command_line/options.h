@@ -45,6 +45,3 @@ void checkClock(double start, double step, int frames, const std::string& option
 // WIDTHxHEIGHT, each side from Options::kMinSide to FrameRenderer::kMaxSide,
 // or std::runtime_error naming what.
 void parseSize(const std::string& text, const std::string& what, int& width, int& height);
-
-// LABEL=VALUE, or std::runtime_error.
-Options::ControlSetting parseSetting(const std::string& text);
