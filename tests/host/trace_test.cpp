@@ -187,8 +187,20 @@ std::string fnv1aHex(const std::string& bytes) {
     return text;
 }
 
+// A trace line with each NaN written "nan".
+std::string withOneNan(const std::string& line) {
+    std::istringstream words(line);
+    std::string out;
+    for (std::string word; words >> word;) {
+        const bool nan = word.find("nan(0x") == (word[0] == '-' ? 1u : 0u);
+        out += (out.empty() ? "" : " ") + (nan ? std::string("nan") : word);
+    }
+    return out;
+}
+
 // Each frame's fingerprint, as --fingerprints must write it: the frame's
-// number and the FNV-1a of its lines of the trace, newlines included.
+// number and the FNV-1a of its lines of the trace, newlines included, each
+// NaN one value.
 std::vector<std::string> fingerprintsOf(const std::vector<std::string>& trace) {
     std::vector<std::string> lines;
     std::string frame;
@@ -199,7 +211,7 @@ std::vector<std::string> fingerprintsOf(const std::vector<std::string>& trace) {
             frame.clear();
         }
         if (inFrame) {
-            frame += line + '\n';
+            frame += withOneNan(line) + '\n';
         }
         if (line == "return redraw_driver") {
             inFrame = false;
@@ -248,6 +260,18 @@ TEST(BoundaryTrace, FingerprintsHashEachFramesLinesOfTheTrace) {
         storyFingerprints.push_back(fingerprints);
     }
     EXPECT_EQ(storyFingerprints[0][0], storyFingerprints[1][0]);
+
+    // Past its story the default ball diverges: frame 1049 draws NaNs of
+    // both signs, each one value in the fingerprint.
+    const HostRun diverged = runHost({ZORBEL_MODULE_PATH, "--size=16x16", "--out", dir / "diverged",
+                                      "--frames", "1051", "--trace", dir / "diverged.trace",
+                                      "--fingerprints", dir / "diverged.fingerprints"});
+    EXPECT_EQ(diverged.exitCode, 0) << diverged.err;
+    const std::vector<std::string> divergedTrace = readLines(dir / "diverged.trace");
+    const std::string all = readFile(dir / "diverged.trace");
+    EXPECT_NE(all.find(" -nan(0x"), std::string::npos);
+    EXPECT_NE(all.find(" nan(0x"), std::string::npos);
+    EXPECT_EQ(readLines(dir / "diverged.fingerprints"), fingerprintsOf(divergedTrace));
     for (std::size_t frame = 1; frame < 130; ++frame) {
         EXPECT_NE(storyFingerprints[0][frame], storyFingerprints[1][frame]) << "frame " << frame;
     }
