@@ -26,8 +26,8 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawnSync } = require('child_process');
 const { startBrowser, fileUrl } = require('../tools/web/browser.js');
+const { pluginHostRuns } = require('./plugin_host_runs.js');
 const { readPng } = require('./png.js');
 
 const kFrames = [0, 40, 100, 129];
@@ -55,26 +55,7 @@ function check(ok, what) {
 
 // ---- plugin-host
 
-function host(args) {
-  const result = spawnSync(pluginHost, [plugin, ...args], { encoding: 'utf8' });
-  return { status: result.status, err: result.stderr, out: result.stdout };
-}
-const setArgs = (settings) => settings.flatMap((s) => ['--set', s]);
-
-// plugin-host's fingerprints, by frame, and its pictures if asked.
-function hostRun(name, settings, { frames = 130, pictures = false } = {}) {
-  const dir = path.join(scratch, name.replace(/\W+/g, '-'));
-  const file = path.join(dir, 'fingerprints.txt');
-  fs.mkdirSync(dir, { recursive: true });
-  const result = host(['--out', dir, '--frames', String(frames), '--fingerprints', file,
-                       ...(pictures ? ['--png-frames'] : ['--size', '16x16']), ...setArgs(settings)]);
-  if (result.status !== 0) throw new Error(`plugin-host failed for ${name}: ${result.err}`);
-  const lines = fs.readFileSync(file, 'utf8').trim().split('\n');
-  return { dir, err: result.err, fingerprint: (frame) => (lines[frame] || '').split(' ')[1] };
-}
-
-// What plugin-host says after its name ("plugin-host: "), line by line.
-const hostSays = (err) => err.split('\n').filter((l) => l.startsWith('plugin-host: ')).map((l) => l.slice(13));
+const hostRuns = pluginHostRuns(pluginHost, plugin, scratch);
 
 // A hexadecimal float as the trace writes it.
 function hexFloat(text) {
@@ -87,8 +68,8 @@ function hexFloat(text) {
 // The controls as the plug-in registers them with plugin-host.
 function registeredControls() {
   const trace = path.join(scratch, 'controls.trace');
-  const result = host(['--list-controls', '--trace', trace]);
-  if (result.status !== 0) throw new Error(`plugin-host --list-controls failed: ${result.err}`);
+  const result = hostRuns.run(['--list-controls', '--trace', trace]);
+  if (result.status !== 0) throw new Error(`plugin-host --list-controls failed: ${result.says}`);
   return fs.readFileSync(trace, 'utf8').split('\n').filter((l) => l.startsWith('addControl '))
     .map((line) => {
       const m = /^addControl \d+ "(.*)" (\S+) (\S+) (\S+) (\S+)$/.exec(line);
@@ -173,7 +154,7 @@ async function viewShot(browser, file) {
 
 async function stories(browser) {
   for (const story of kStories) {
-    const reference = hostRun(story.name, story.settings, { pictures: true });
+    const reference = hostRuns.played(story.settings, { pictures: true });
     for (const frame of kFrames) {
       const hash = [`frame=${frame}`, ...story.settings.map((s) => {
         const at = s.lastIndexOf('=');
@@ -189,7 +170,7 @@ async function stories(browser) {
       if (!(await fitView(browser))) check(false, `${what}: the view cannot be made ${kWidth}x${kHeight}`);
       await browser.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
       const shot = await viewShot(browser, path.join(scratch, 'shot.png'));
-      const mine = readPng(path.join(reference.dir, `frame-${String(frame).padStart(4, '0')}.png`));
+      const mine = readPng(reference.picture(frame));
       const { iou, union } = overlap(shot, mine);
       check(iou >= kMinOverlap, `${what}: the view overlaps plugin-host's frame with IoU ${iou.toFixed(4)}, ` +
                                 `below ${kMinOverlap}`);
@@ -223,7 +204,7 @@ async function sliders(browser, controls) {
 
 // One frame on, a slider moved, restart, play and pause.
 async function playing(browser) {
-  const reference = hostRun('default', []);
+  const reference = hostRuns.played([]);
   let page = await openPage(browser, 'frame=39');
   await browser.page.click('#step');
   page = await shown(browser);
@@ -244,7 +225,7 @@ async function playing(browser) {
   await browser.page.click('#copy');
   page = await shown(browser);
   check(page.options === "--set 'back time=4'", `copied: ${page.options}`);
-  const moved = hostRun('back time 4', ['back time=4']);
+  const moved = hostRuns.played(['back time=4'], { frames: 400 });
   await browser.page.click('#restart');
   await browser.page.waitForFunction(() => document.documentElement.dataset.run === 'playing');
   const start = { at: Date.now(), frame: Number((await shown(browser)).frame) };
@@ -253,14 +234,55 @@ async function playing(browser) {
   await browser.page.click('#play');
   page = await shown(browser);
   const fps = (later.frame - start.frame) / ((later.at - start.at) / 1000);
-  check(page.state === 'paused' && Number(page.frame) < 130 &&
+  check(page.state === 'paused' && Number(page.frame) < 150 &&
         page.fingerprint === moved.fingerprint(Number(page.frame)) &&
         page.hash === `#frame=${page.frame}&back%20time=4`,
         `restarted with back time=4 and paused at frame ${page.frame} (${page.fingerprint}, ` +
         `plugin-host's ${moved.fingerprint(Number(page.frame))}) at ${page.hash}`);
   console.log(`live page: restarted with back time=4, played at ${fps.toFixed(1)} frames a second, ` +
               `paused at frame ${page.frame} with plugin-host's fingerprint`);
+
+  // What a frame costs the page, played and drawn: one frame on, 200 times.
+  const ms = await browser.page.evaluate(() => {
+    const step = document.getElementById('step');
+    const begun = performance.now();
+    for (let i = 0; i < 200; ++i) step.click();
+    return (performance.now() - begun) / 200;
+  });
+  page = await shown(browser);
+  check(page.fingerprint === moved.fingerprint(Number(page.frame)),
+        `200 frames on, at frame ${page.frame}: ${page.fingerprint}, plugin-host's ` +
+        `${moved.fingerprint(Number(page.frame))}`);
+  console.log(`live page: a frame played and drawn costs the page ${ms.toFixed(2)} ms ` +
+              `(as fast as it could go: ${(1000 / ms).toFixed(0)} frames a second)`);
   return fps;
+}
+
+// A slider moved while the page plays: the plug-in reads the value from the
+// next frame on, as plugin-host replaying the story with it from there.
+async function movedWhilePlaying(browser) {
+  await openPage(browser, '');
+  await browser.page.waitForFunction(() => Number(document.getElementById('frame').textContent) >= 20);
+  // Within one piece of script: no frame is played between the two.
+  const before = await browser.page.evaluate(() => {
+    const frame = Number(document.getElementById('frame').textContent);
+    const row = [...document.querySelectorAll('#controls .control')]
+      .find((r) => r.querySelector('label').textContent === 'zorbel');
+    const slider = row.querySelector('input');
+    slider.value = '1';
+    slider.dispatchEvent(new Event('input'));
+    return frame;
+  });
+  await browser.page.waitForFunction((f) => Number(document.getElementById('frame').textContent) >= f + 15,
+                                     {}, before);
+  await browser.page.click('#play');
+  const page = await shown(browser);
+  const replayed = hostRuns.changedFrom(15, '0x1p+0', before + 1);
+  check(page.state === 'paused' && page.fingerprint === replayed.fingerprint(Number(page.frame)),
+        `"zorbel" set to 1 while playing after frame ${before}: at frame ${page.frame} the page shows ` +
+        `${page.fingerprint}, plugin-host ${replayed.fingerprint(Number(page.frame))}`);
+  console.log(`live page: "zorbel" set to 1 while playing, after frame ${before}: paused at frame ` +
+              `${page.frame} with plugin-host's fingerprint of that run`);
 }
 
 // The camera orbited by the mouse, and the host's camera again.
@@ -292,7 +314,7 @@ async function refusals(browser) {
     { hash: 'frame=2.5', says: "frame: '2.5' is not a whole number from 0 to 99999 (see --help)" },
   ];
   for (const c of cases) {
-    const says = c.says || hostSays(host(['--list-controls', ...c.host]).err).pop().replace(/^error: /, '');
+    const says = c.says || hostRuns.run(['--list-controls', ...c.host]).says.pop().replace(/^error: /, '');
     const page = await openPage(browser, c.hash);
     const sliderCount = await browser.page.evaluate(() => document.querySelectorAll('input[type=range]').length);
     check(page.state === 'refused' && page.messages.includes(`zorbel-live: error: ${says}`) &&
@@ -302,8 +324,8 @@ async function refusals(browser) {
     console.log(`live page: #${c.hash} refused with the host's message: ${says}`);
   }
   // Outside its range: passed on, with the host's warning.
-  const outside = hostRun('back time 100', ['back time=100']);
-  const warning = hostSays(outside.err).find((l) => l.startsWith('warning: control'));
+  const outside = hostRuns.played(['back time=100']);
+  const warning = outside.says.find((l) => l.startsWith('warning: control'));
   let page = await openPage(browser, 'back%20time=100&frame=5');
   check(page.state === 'paused' && page.messages.includes(`zorbel-live: ${warning}`) &&
         page.fingerprint === outside.fingerprint(5),
@@ -312,8 +334,8 @@ async function refusals(browser) {
   console.log(`live page: a value outside its range is passed on with the host's ${warning}`);
 
   // Diverged: stops where plugin-host first warns of a non-finite vertex.
-  const long = hostRun('diverging', [], { frames: 1100 });
-  const told = hostSays(long.err).filter((l) => l.startsWith('warning: frame'));
+  const long = hostRuns.played([], { frames: 1100 });
+  const told = long.says.filter((l) => l.startsWith('warning: frame'));
   const at = Number(/frame (\d+)/.exec(told[told.length - 1])[1]);
   page = await openPage(browser, 'frame=1100');
   check(page.state === 'stopped' && page.frame === String(at) && page.fingerprint === long.fingerprint(at) &&
@@ -338,6 +360,7 @@ async function main() {
     await stories(browser);
     await sliders(browser, controls);
     fps = await playing(browser);
+    await movedWhilePlaying(browser);
     await orbit(browser);
     await refusals(browser);
     check(browser.requests.length === 0, `the page made requests: ${browser.requests.join(', ')}`);

@@ -9,14 +9,17 @@
 // after the program's name; a run that diverges stops where plugin-host
 // tells of the first non-finite vertex; and the host's number syntax reads
 // each spelling alike, to the bit (frame 0 reads the value of "start x").
-// Prints the fingerprints at frames 0, 40, 100 and 129 of each story; fails
-// naming the first frame or message that differs.
+// A control changed while the page plays reaches the plug-in from the next
+// frame on: held to plugin-host replaying the default story's trace with
+// that control's value changed from that frame on. Prints the fingerprints
+// at frames 0, 40, 100 and 129 of each story; fails naming the first frame
+// or message that differs.
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawnSync } = require('child_process');
 const { liveFingerprints } = require('./live_fingerprints.js');
+const { pluginHostRuns, says } = require('./plugin_host_runs.js');
 
 const kShown = [0, 40, 100, 129];
 const kStories = [
@@ -46,23 +49,12 @@ if (!modulePath || !pluginHost || !plugin) {
 const createZorbelLive = require(path.resolve(modulePath));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zorbel-live-runs-'));
 
-// What a program says after its name, its progress line left out.
-const says = (lines, program) => lines.filter((l) => l.startsWith(`${program}: `))
-  .map((l) => l.slice(program.length + 2)).filter((l) => !l.startsWith('rendering '));
+const hostRuns = pluginHostRuns(pluginHost, plugin, scratch);
+const hostRun = (settings, frames) => hostRuns.played(settings, { frames });
 
-function hostRun(settings, frames) {
-  const file = path.join(scratch, 'fingerprints.txt');
-  fs.rmSync(file, { force: true });
-  const result = spawnSync(pluginHost, [plugin, '--size', '16x16', '--out', path.join(scratch, 'out'),
-    '--frames', String(frames), '--fingerprints', file, ...settings.flatMap((s) => ['--set', s])],
-  { encoding: 'utf8' });
-  const lines = result.status === 0 ? fs.readFileSync(file, 'utf8').trim().split('\n') : [];
-  return { lines, says: says(result.stderr.split('\n'), 'plugin-host') };
-}
-
-async function pageRun(settings, frames) {
-  const run = await liveFingerprints(createZorbelLive, settings, frames);
-  const said = says(run.messages, 'zorbel-live');
+async function pageRun(settings, frames, changes) {
+  const run = await liveFingerprints(createZorbelLive, settings, frames, changes);
+  const said = says(run.messages.join('\n'), 'zorbel-live');
   if (run.refused) said.push(`error: ${run.refused}`);
   return { lines: run.lines || [], says: said };
 }
@@ -102,6 +94,12 @@ async function main() {
           `where plugin-host says it diverged` : '');
     console.log(`live run: ${what}: ${shown}`);
   }
+  // "zorbel" (control 15) set to 1 before frame 40, as a slider moved while playing.
+  const changed = difference(hostRuns.changedFrom(15, '0x1p+0', 40), await pageRun([], 130, { 40: ['zorbel=1'] }));
+  if (changed) failures.push(`zorbel=1 from frame 40 on: ${changed}`);
+  else console.log('live run: zorbel=1 set before frame 40: 130 frames identical to plugin-host replaying ' +
+                   'the default story with it from frame 40 on');
+
   let spelt = 0;
   for (const text of kSpellings) {
     const setting = [`start x=${text}`];

@@ -21,8 +21,9 @@ const kView = { width: 640, height: 480, pixelWidth: 640, pixelHeight: 480, yaw:
 
 // The run of frames 0 to frames - 1 with the settings: {lines} (the
 // fingerprint lines), or {refused} (the host's message); and {messages},
-// the host's lines as it wrote them.
-async function liveFingerprints(createZorbelLive, settings, frames) {
+// the host's lines as it wrote them. changes[N] holds settings made before
+// frame N, as a slider moved while the page plays.
+async function liveFingerprints(createZorbelLive, settings, frames, changes = {}) {
   const opengl = makeFixedFunctionGl();
   const messages = [];
   const run = await openLiveRun(createZorbelLive, {
@@ -34,6 +35,10 @@ async function liveFingerprints(createZorbelLive, settings, frames) {
   if (run.refused) return { refused: run.refused, messages };
   const lines = [];
   for (let frame = 0; frame < frames && !run.diverged; ++frame) {
+    for (const setting of changes[frame] || []) {
+      const refused = run.set(setting);
+      if (refused) return { refused, messages };
+    }
     opengl.startScene();
     if (!run.playFrame(kView)) break;
     lines.push(`${run.frame} ${run.fingerprint}`);
