@@ -7,9 +7,13 @@
 // that diverges.
 //
 //   node web/live_fingerprints.js ZORBEL_LIVE_JS [--frames N] [--set LABEL=VALUE]...
+//   node web/live_fingerprints.js ZORBEL_LIVE_JS --time [ROUNDS]
 //
 // The host's warnings go to stderr as the page shows them; a setting the
-// host refuses ends it with the host's message and status 1.
+// host refuses ends it with the host's message and status 1. With --time it
+// times the default story's frames as the page plays them, without drawing
+// (frames 0 to 130, then 131 to 261, each round from a fresh module): a
+// plain timing loop, not Google Benchmark.
 
 const path = require('path');
 const { makeFixedFunctionGl } = require('./fixed_function_gl.js');
@@ -46,8 +50,39 @@ async function liveFingerprints(createZorbelLive, settings, frames, changes = {}
   return { lines, messages };
 }
 
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const n = sorted.length;
+  return n % 2 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+async function timeFrames(createZorbelLive, rounds) {
+  const stretches = [{ name: 'story_frames_0_to_130', frames: 131, ns: [] },
+                     { name: 'after_story', frames: 131, ns: [] }];
+  for (let round = 0; round < rounds; ++round) {
+    const opengl = makeFixedFunctionGl();
+    const run = await openLiveRun(createZorbelLive, { opengl, drawing: makeDrawingLibrary(opengl) });
+    for (const stretch of stretches) {
+      const start = process.hrtime.bigint();
+      for (let i = 0; i < stretch.frames; ++i) {
+        opengl.startScene();
+        run.playFrame(kView);
+      }
+      stretch.ns.push(Number(process.hrtime.bigint() - start) / stretch.frames);
+    }
+  }
+  for (const { name, ns } of stretches) {
+    console.log(`timing loop: ${name.padEnd(24)} ${median(ns).toFixed(0).padStart(8)} ns/frame, ` +
+                `median of ${rounds} [${Math.min(...ns).toFixed(0)}, ${Math.max(...ns).toFixed(0)}]`);
+  }
+}
+
 async function main() {
   const [modulePath, ...rest] = process.argv.slice(2);
+  if (modulePath && rest[0] === '--time') {
+    await timeFrames(require(path.resolve(modulePath)), rest[1] ? Number(rest[1]) : 7);
+    return;
+  }
   let frames = 130;
   const settings = [];
   for (let i = 0; i < rest.length; i += 2) {
@@ -66,7 +101,8 @@ async function main() {
 }
 
 function usage() {
-  console.error('usage: node live_fingerprints.js ZORBEL_LIVE_JS [--frames N] [--set LABEL=VALUE]...');
+  console.error('usage: node live_fingerprints.js ZORBEL_LIVE_JS [--frames N] [--set LABEL=VALUE]... | ' +
+                '--time [ROUNDS]');
   process.exit(2);
 }
 
