@@ -206,7 +206,7 @@ async function sliders(browser, controls) {
 async function playing(browser) {
   const reference = hostRuns.played([]);
   let page = await openPage(browser, 'frame=39');
-  await browser.page.click('#step');
+  await browser.page.keyboard.press('ArrowRight');  // the key of one frame on
   page = await shown(browser);
   check(page.frame === '40' && page.fingerprint === reference.fingerprint(40) && page.hash === '#frame=40',
         `one frame on from 39 shows frame ${page.frame} (${page.fingerprint}) at ${page.hash}`);
@@ -231,13 +231,13 @@ async function playing(browser) {
   const start = { at: Date.now(), frame: Number((await shown(browser)).frame) };
   await new Promise((done) => setTimeout(done, 2000));
   const later = { at: Date.now(), frame: Number((await shown(browser)).frame) };
-  await browser.page.click('#play');
+  await browser.page.keyboard.press('Space');  // the key of play and pause
   page = await shown(browser);
   const fps = (later.frame - start.frame) / ((later.at - start.at) / 1000);
   check(page.state === 'paused' && Number(page.frame) < 150 &&
         page.fingerprint === moved.fingerprint(Number(page.frame)) &&
         page.hash === `#frame=${page.frame}&back%20time=4`,
-        `restarted with back time=4 and paused at frame ${page.frame} (${page.fingerprint}, ` +
+        `restarted with back time=4 and paused (${page.state}) at frame ${page.frame} (${page.fingerprint}, ` +
         `plugin-host's ${moved.fingerprint(Number(page.frame))}) at ${page.hash}`);
   console.log(`live page: restarted with back time=4, played at ${fps.toFixed(1)} frames a second, ` +
               `paused at frame ${page.frame} with plugin-host's fingerprint`);

@@ -9,7 +9,8 @@
 //
 // opens paused after frame 40 (frame 0 is the first call) with those values,
 // each control by its label as with plugin-host --set. Without frame= it
-// plays from frame 0.
+// plays from frame 0. Keys as in the viewer: Space play or pause, Right
+// arrow one frame on, R restart.
 
 (function () {
   const kDegreesPerPixel = 0.4;  // the viewer's mouse
@@ -323,6 +324,26 @@
     writeAddress();
   });
   $('restart').addEventListener('click', restart);
+  // The viewer's keys, where they do not move a slider or edit text. A
+  // button clicked with the mouse keeps no focus, so that Space then plays
+  // or pauses rather than pressing it again.
+  for (const button of document.querySelectorAll('button')) {
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+  }
+  document.addEventListener('keydown', (event) => {
+    const at = event.target;
+    const own = at.matches('textarea:not([readonly]), input:not([type=range])') ||
+                (at.matches('input[type=range]') && event.key !== ' ') ||
+                (at.matches('button') && event.key === ' ');
+    if (own || event.ctrlKey || event.metaKey || event.altKey) {
+      return;
+    }
+    const button = { ' ': 'play', ArrowRight: 'step', r: 'restart', R: 'restart' }[event.key];
+    if (button && !$(button).disabled) {
+      event.preventDefault();
+      $(button).click();
+    }
+  });
   $('home').addEventListener('click', () => {
     orbit = { ...kHostView };
     if (!playing) redraw();
