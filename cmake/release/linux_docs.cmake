@@ -1,7 +1,8 @@
 # The Linux install's documents: man pages made by help2man from the tools'
-# own --help and --version, and the doc folder as Debian lays it out (the
-# README with the pages of docs/ it links, the licence as copyright, the
-# changelogs compressed).
+# own --help and --version with their FILES and EXAMPLES sections
+# (release/TOOL.h2m), and the doc folder as Debian lays it out (the README
+# with the pages of docs/ it links, the licence as copyright, the changelogs
+# compressed).
 find_program(ZORBEL_HELP2MAN help2man)
 find_program(ZORBEL_GZIP gzip REQUIRED)
 set(docs ${ZORBEL_GENERATED_DIR}/docs)
@@ -16,8 +17,10 @@ endif()
 set(plugin-host_summary "play a model plug-in headless and render its animation")
 set(plugin-viewer_summary "play a model plug-in live in a window, with its sliders")
 set(man_pages)
+set(ZORBEL_PLUGIN_DIR ${CMAKE_INSTALL_FULL_LIBDIR}/zorbel)
 if(ZORBEL_HELP2MAN)
   foreach(tool ${tools})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${tool}.h2m ${docs}/${tool}.h2m @ONLY)
     set(program $<TARGET_FILE:${tool}>)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       # A cross-built tool answers under the emulator, through a script of
@@ -32,9 +35,9 @@ if(ZORBEL_HELP2MAN)
     add_custom_command(
       OUTPUT ${docs}/${tool}.1.gz
       COMMAND ${dated_env} ${ZORBEL_HELP2MAN} --no-info --section=1
-              --name=${${tool}_summary} --output=${tool}.1 ${program}
+              --name=${${tool}_summary} --include=${tool}.h2m --output=${tool}.1 ${program}
       COMMAND ${ZORBEL_GZIP} -9nf ${tool}.1
-      DEPENDS ${tool}
+      DEPENDS ${tool} ${docs}/${tool}.h2m
       WORKING_DIRECTORY ${docs}
       COMMENT "Man page of ${tool} from its --help"
       VERBATIM)

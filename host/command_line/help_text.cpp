@@ -8,7 +8,8 @@ std::string usage() {
 
 Plays a model plug-in headless, as its host would, and renders the animation
 to images: DIR/animation.gif, DIR/contact-sheet.png and, with --png-frames,
-DIR/frame-0000.png and on.
+DIR/frame-0000.png and on (more digits from 10,000 frames). Without
+PLUGIN.so, an installed plugin-host plays the plug-in installed with it.
 
 options:
   --frames N          number of frames to play (default 130)
@@ -25,13 +26,14 @@ options:
   --trace FILE        record everything the plug-in does through its
                       boundary (entry points, callbacks, OpenGL and
                       drawing-library calls, numbers exact) in FILE
-  --replay FILE       with --trace: answer the plug-in's inputs (clock,
-                      control values, matrices read back) from the trace
-                      FILE of another run instead of the host and OpenGL;
-                      plays the trace's frames (--frames: at most those);
-                      --set, --step and --start are refused with it
-  --no-render         with --replay: play the frames without OpenGL and
-                      write no pictures, only the trace
+  --replay FILE       answer the plug-in's inputs (clock, control values,
+                      matrices read back) from the trace FILE of another
+                      run instead of the host and OpenGL, and render its
+                      pictures again; plays the trace's frames (--frames:
+                      at most those); --set, --step and --start are
+                      refused with it
+  --no-render         with --replay and --trace: play the frames without
+                      OpenGL and write no pictures, only the trace
   --fingerprints FILE write one line a frame in FILE: the frame's number and
                       16 hex digits, a fingerprint of everything the plug-in
                       did in it (its frame of --trace, hashed); the live page

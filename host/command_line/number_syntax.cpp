@@ -7,6 +7,7 @@
 #include "command_line/option_scan.h"
 #include "command_line/options.h"
 #include "render/frame_renderer.h"
+#include "session/quoted_input.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ double parseFiniteNumber(const std::string& text, const std::string& what) {
         case Reading::number:
             return value;
         case Reading::notFinite:
-            badCommandLine(what + ": '" + text + "' is not a finite number");
+            badCommandLine(what + ": " + quotedInput(text) + " is not a finite number");
         case Reading::notANumber:
             break;
     }
-    badCommandLine(what + ": '" + text + "' is not a number");
+    badCommandLine(what + ": " + quotedInput(text) + " is not a number");
 }
 
 bool readWholeNumber(const std::string& text, int minimum, int maximum, int& value) {
@@ -63,7 +64,7 @@ bool readWholeNumber(const std::string& text, int minimum, int maximum, int& val
 int parseWholeNumber(const std::string& text, const std::string& what, int minimum, int maximum) {
     int value = 0;
     if (!readWholeNumber(text, minimum, maximum, value)) {
-        badCommandLine(what + ": '" + text + "' is not a whole number from " +
+        badCommandLine(what + ": " + quotedInput(text) + " is not a whole number from " +
                        std::to_string(minimum) + " to " + std::to_string(maximum));
     }
     return value;

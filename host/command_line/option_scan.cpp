@@ -1,6 +1,10 @@
 #include "command_line/option_scan.h"
 
+#include <cstdio>
 #include <stdexcept>
+
+#include "command_line/installed_plugin.h"
+#include "session/quoted_input.h"
 
 void badCommandLine(const std::string& message) {
     throw std::runtime_error(message + " (see --help)");
@@ -32,7 +36,8 @@ void OptionArgument::noValue() const {
     }
 }
 
-void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
+void scanCommandLine(const char* program, const std::vector<std::string>& arguments,
+                     std::string& pluginPath,
                      const std::function<bool(OptionArgument&)>& onOption) {
     bool pluginGiven = false;
     bool optionsEnded = false;
@@ -40,8 +45,8 @@ void scanCommandLine(const std::vector<std::string>& arguments, std::string& plu
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             if (pluginGiven) {
-                badCommandLine("more than one plug-in file given: '" + pluginPath + "' and '" +
-                               argument + "'");
+                badCommandLine("more than one plug-in file given: " + quotedInput(pluginPath) +
+                               " and " + quotedInput(argument));
             }
             pluginPath = argument;
             pluginGiven = true;
@@ -55,7 +60,12 @@ void scanCommandLine(const std::vector<std::string>& arguments, std::string& plu
         }
     }
     if (!pluginGiven) {
-        badCommandLine("no plug-in file given");
+        pluginPath = installedPlugin();
+        if (pluginPath.empty()) {
+            badCommandLine("no plug-in file given");
+        }
+        std::fprintf(stderr, "%s: no plug-in file given: playing the installed one, %s\n", program,
+                     pluginPath.c_str());
     }
 }
 

@@ -29,9 +29,11 @@ class OptionArgument {
 
 // Scans a host program's arguments: the one plug-in file into pluginPath, and
 // every option, in order, to onOption, which returns false to end the scan
-// (--help, --version). Throws std::runtime_error for a second plug-in file, or none.
-void scanCommandLine(const std::vector<std::string>& arguments, std::string& pluginPath,
-                     const std::function<bool(OptionArgument&)>& onOption);
+// (--help, --version). Without a plug-in file, the one installed with the
+// program is played, and program says so on stderr. Throws
+// std::runtime_error for a second plug-in file, or none at all.
+void scanCommandLine(const char* program, const std::vector<std::string>& arguments,
+                     std::string& pluginPath, const std::function<bool(OptionArgument&)>& onOption);
 
 // --help (-h) and --version, which end the scan, and --list-controls: the
 // options both programs take alike. Gives whether the scan goes on, or

@@ -8,6 +8,7 @@
 #include "command_line/number_syntax.h"
 #include "command_line/option_scan.h"
 #include "render/frame_renderer.h"
+#include "session/quoted_input.h"
 #include "session/timeline.h"
 
 namespace {
@@ -48,14 +49,14 @@ void parseSize(const std::string& text, const std::string& what, int& width, int
     if (x == std::string::npos ||
         !readWholeNumber(text.substr(0, x), Options::kMinSide, FrameRenderer::kMaxSide, width) ||
         !readWholeNumber(text.substr(x + 1), Options::kMinSide, FrameRenderer::kMaxSide, height)) {
-        bad(what + ": '" + text + "' is not WIDTHxHEIGHT with each side from " +
+        bad(what + ": " + quotedInput(text) + " is not WIDTHxHEIGHT with each side from " +
             std::to_string(Options::kMinSide) + " to " + std::to_string(FrameRenderer::kMaxSide));
     }
 }
 
 Options parseCommandLine(const std::vector<std::string>& arguments) {
     Options options;
-    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+    scanCommandLine("plugin-host", arguments, options.pluginPath, [&](OptionArgument& option) {
         if (const auto goOn =
                 takeCommonOption(option, options.help, options.version, options.listControls)) {
             return *goOn;
@@ -103,19 +104,19 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--set") {
             options.settings.push_back(parseSetting(option.value()));
         } else {
-            bad("unknown option '" + argument + "'");
+            bad("unknown option " + quotedInput(argument));
         }
         return true;
     });
     if (options.help || options.version) {
         return options;
     }
-    if (!options.replayPath.empty() && options.tracePath.empty()) {
-        bad("--replay needs --trace: the replayed run's trace is what it is for");
-    }
     if (options.noRender && options.replayPath.empty()) {
         bad("--no-render needs --replay: without OpenGL the plug-in's inputs must come from a "
             "trace");
+    }
+    if (options.noRender && options.tracePath.empty()) {
+        bad("--no-render needs --trace: without pictures the trace is all the run writes");
     }
     if (!options.replayPath.empty()) {
         // What the replayed trace fixes; taking it silently would report a

@@ -1,39 +1,19 @@
 // The --gltf file: what the plug-in draws in the run, recorded call by call
-// and written as one .glb file, staged as the run's other files are.
+// and written as one .glb file, one of the run's files.
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "bake/draw_recorder.h"
 #include "bake/glb_file.h"
 #include "plugin_host/run_observer.h"
-#include "staging/output_files.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string existingFolder(const std::string& path) {
-    checkGlbName(path, "--gltf");
-    const fs::path file(path);
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        throw std::runtime_error("--gltf: the folder of '" + path + "' does not exist");
-    }
-    return folder;
-}
-
 class GltfObserver : public RunObserver {
   public:
-    // Checks that path names a .glb file in a folder that exists and can be
-    // written; throws std::runtime_error with a one-line message if not.
-    explicit GltfObserver(const std::string& path)
-        : path_(path),
-          files_(existingFolder(path)),
-          staged_(files_.stage(fs::path(path).filename())) {}
+    // The file at path, one of files (which has checked it).
+    GltfObserver(const std::string& path, RunFiles& files) : path_(path), files_(files) {}
 
     // The hooks pass on only the plug-in's own calls, made inside its entry
     // points (boundary_observer.h), so the recorder follows the whole run:
@@ -43,24 +23,21 @@ class GltfObserver : public RunObserver {
 
     void runEnds(const Camera& camera) override {
         following_.reset();
-        written_ = writeGlbFile(recorder_.recording(), camera, staged_, path_);
+        written_ = writeGlbFile(recorder_.recording(), camera, files_.stagePath(path_), path_);
     }
 
-    void commit() override { files_.commit(); }
-
     // The file's name and notes, after the run's other files.
-    void report(int framesPlayed) const override {
-        std::printf("  %s (glTF 2.0, %d frame%s, %zu bytes)\n", path_.c_str(), framesPlayed,
-                    framesPlayed == 1 ? "" : "s", written_.bytes);
+    void report(int framesPlayed, std::FILE* out) const override {
+        std::fprintf(out, "  %s (glTF 2.0, %d frame%s, %zu bytes)\n", path_.c_str(), framesPlayed,
+                     framesPlayed == 1 ? "" : "s", written_.bytes);
         for (const std::string& note : written_.notes) {
-            std::printf("plugin-host: glTF: %s\n", note.c_str());
+            std::fprintf(out, "plugin-host: glTF: %s\n", note.c_str());
         }
     }
 
   private:
     std::string path_;
-    OutputFiles files_;
-    std::string staged_;
+    RunFiles& files_;
     DrawRecorder recorder_;
     std::optional<Following> following_;  // ends before the recorder
     WrittenGlbFile written_;
@@ -68,10 +45,10 @@ class GltfObserver : public RunObserver {
 
 }  // namespace
 
-std::unique_ptr<RunObserver> runObserver(const Options& options) {
+std::unique_ptr<RunObserver> runObserver(const Options& options, RunFiles& files) {
     // --list-controls plays no frame and writes no glTF file.
     if (options.gltfPath.empty() || options.listControls) {
         return std::make_unique<RunObserver>();
     }
-    return std::make_unique<GltfObserver>(options.gltfPath);
+    return std::make_unique<GltfObserver>(options.gltfPath, files);
 }

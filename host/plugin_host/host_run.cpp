@@ -14,26 +14,28 @@
 #include "session/host_session.h"
 #include "session/plugin_library.h"
 #include "session/stop_signals.h"
-#include "staging/output_files.h"
 #include "trace/traced_calls.h"
 
 namespace {
 
-void reportRendered(const Options& options, const HostSession& session, const OutputFiles& files,
+void reportRendered(const Options& options, const HostSession& session, const RunFiles& files,
                     const ClockSeen& clock) {
-    std::printf("plugin-host: played %s of model '%s' (t = %g to %g); files in %s/:\n",
-                frameCount(options.frames).c_str(), session.modelName().c_str(), clock.first,
-                clock.last, files.directory().c_str());
-    std::printf("  %s/animation.gif\n  %s/contact-sheet.png\n", files.directory().c_str(),
-                files.directory().c_str());
+    std::FILE* out = files.report();
+    const char* folder = files.outDir().c_str();
+    std::fprintf(out, "plugin-host: played %s of model '%s' (t = %g to %g); files in %s/:\n",
+                 frameCount(options.frames).c_str(), session.modelName().c_str(), clock.first,
+                 clock.last, folder);
+    std::fprintf(out, "  %s/animation.gif\n  %s/contact-sheet.png\n", folder, folder);
     if (options.pngFrames) {
-        std::printf("  %s/%s ... %s\n", files.directory().c_str(), frameFileName(0).c_str(),
-                    frameFileName(options.frames - 1).c_str());
+        std::fprintf(out, "  %s/%s ... %s\n", folder, frameFileName(0, options.frames).c_str(),
+                     frameFileName(options.frames - 1, options.frames).c_str());
     }
 }
 
-void reportReplayed(const Options& options, const HostSession& session, const ClockSeen& clock) {
-    std::printf(
+void reportReplayed(const Options& options, const HostSession& session, const RunFiles& files,
+                    const ClockSeen& clock) {
+    std::fprintf(
+        files.report(),
         "plugin-host: replayed %s of model '%s' without OpenGL (t = %g to %g); trace in %s\n",
         frameCount(options.frames).c_str(), session.modelName().c_str(), clock.first, clock.last,
         options.tracePath.c_str());
@@ -42,7 +44,7 @@ void reportReplayed(const Options& options, const HostSession& session, const Cl
 // The frames rendered with OpenGL, as the host or the replayed trace answers
 // the plug-in; or, with --list-controls, none.
 int playRendered(const Options& options, const PluginLibrary& plugin, RunTrace& trace,
-                 RunObserver& observer) {
+                 RunObserver& observer, RunFiles& files) {
     // The context is current before the plug-in's first call, as in a real host.
     FrameRenderer renderer(options.width, options.height);
     observer.runStarts();
@@ -54,27 +56,24 @@ int playRendered(const Options& options, const PluginLibrary& plugin, RunTrace& 
     if (options.listControls) {
         printControls(session.modelName(), session.controls());
         trace.finishWithoutFrames();
-        trace.commit();
+        files.commit();
         return 0;
     }
-    OutputFiles files(options.outDir);
     const ClockSeen clock =
         renderFrames(options, renderer, session, trace.boundary(), files, observer);
     trace.finish();
     observer.runEnds(renderer.camera());
     stopIfSignalled();
     files.commit();
-    trace.commit();
-    observer.commit();
     reportRendered(options, session, files, clock);
-    observer.report(options.frames);
+    observer.report(options.frames, files.report());
     return 0;
 }
 
 // --no-render: the replayed trace answers every input and the plug-in's
 // calls go nowhere; the trace is the run's one file (with the observer's).
 int replayWithoutOpenGL(const Options& options, const PluginLibrary& plugin, RunTrace& trace,
-                        RunObserver& observer) {
+                        RunObserver& observer, RunFiles& files) {
     callNothing();
     observer.runStarts();
     HostSession session(trace.wrap(plugin.entry()));
@@ -82,23 +81,24 @@ int replayWithoutOpenGL(const Options& options, const PluginLibrary& plugin, Run
     trace.finish();
     observer.runEnds(Camera::framingScene(options.width, options.height));
     stopIfSignalled();
-    trace.commit();
-    observer.commit();
-    reportReplayed(options, session, clock);
-    observer.report(options.frames);
+    files.commit();
+    reportReplayed(options, session, files, clock);
+    observer.report(options.frames, files.report());
     return 0;
 }
 
 }  // namespace
 
 int run(Options options) {
-    checkFiles(options);
-    const PluginLibrary plugin(options.pluginPath);
     RunTrace trace;
+    // The replayed trace sets the count of frames, and so the frame files.
     trace.replay(options);
-    trace.record(options);
-    const std::unique_ptr<RunObserver> observer = runObserver(options);
+    RunFiles files(options);
+    const PluginLibrary plugin(options.pluginPath);
+    files.open();
+    trace.record(options, files);
+    const std::unique_ptr<RunObserver> observer = runObserver(options, files);
     installBoundaryHooks(plugin.handle());
-    return options.noRender ? replayWithoutOpenGL(options, plugin, trace, *observer)
-                            : playRendered(options, plugin, trace, *observer);
+    return options.noRender ? replayWithoutOpenGL(options, plugin, trace, *observer, files)
+                            : playRendered(options, plugin, trace, *observer, files);
 }

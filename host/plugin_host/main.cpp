@@ -11,10 +11,13 @@
 
 #include "command_line/help_text.h"
 #include "command_line/options.h"
+#include "command_line/standard_output.h"
 #include "plugin_host/host_run.h"
 #include "session/stop_signals.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int playAsAsked(int argc, char** argv) {
 #if defined(_WIN32) && defined(__i386__)
     // A Windows process starts with x87 arithmetic rounded to 53 bits;
     // MinGW's start-up code sets 64. A plug-in's host runs with the former,
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
     _control87(_PC_53, _MCW_PC);
 #endif
     catchStopSignals();
+    takeBrokenPipesAsWriteErrors();
     try {
         const Options options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
@@ -40,4 +44,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plugin-host: error: %s\n", error.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return closeStandardOutput("plugin-host", playAsAsked(argc, argv));
 }

@@ -49,7 +49,7 @@ class ProgressLine {
 };
 
 ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSession& session,
-                     const BoundaryTrace& trace, OutputFiles& files, RunObserver& observer) {
+                     const BoundaryTrace& trace, RunFiles& files, RunObserver& observer) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
     const std::vector<int> sheetFrames = ContactSheet::chooseFrames(options.frames);
     std::size_t nextSheetFrame = 0;
@@ -66,7 +66,7 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
         clock.frame(frame, time, trace);
         gif.addFrame(picture);
         if (options.pngFrames) {
-            writePng(files.stage(frameFileName(frame)), picture);
+            writePng(files.stage(frameFileName(frame, options.frames)), picture);
         }
         if (nextSheetFrame < sheetFrames.size() && sheetFrames[nextSheetFrame] == frame) {
             sheet.add(picture,
@@ -92,7 +92,7 @@ void ClockSeen::frame(int number, double hostTime, const BoundaryTrace& trace) {
 }
 
 ClockSeen renderFrames(const Options& options, FrameRenderer& renderer, HostSession& session,
-                       const BoundaryTrace& trace, OutputFiles& files, RunObserver& observer) {
+                       const BoundaryTrace& trace, RunFiles& files, RunObserver& observer) {
     try {
         return renderInto(options, renderer, session, trace, files, observer);
     } catch (const StopRequested&) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "command_line/options.h"
+#include "plugin_host/run_files.h"
 #include "plugin_host/run_observer.h"
 #include "render/frame_renderer.h"
 #include "session/host_session.h"
-#include "staging/output_files.h"
 #include "trace/boundary_trace.h"
 
 // The frames of a plugin-host run, played from --start by --step.
@@ -21,7 +21,7 @@ struct ClockSeen {
 // come, the contact sheet once its frames are all in. An error names the
 // files by their real names.
 ClockSeen renderFrames(const Options& options, FrameRenderer& renderer, HostSession& session,
-                       const BoundaryTrace& trace, OutputFiles& files, RunObserver& observer);
+                       const BoundaryTrace& trace, RunFiles& files, RunObserver& observer);
 
 // The frames with every input of the plug-in from the replayed trace and
 // its calls going nowhere: all it does is in the trace.

@@ -1,17 +1,49 @@
 #include "plugin_host/run_files.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+#include "session/stop_signals.h"
+
+#if !defined(_WIN32)
+#include "bake/glb_file.h"
+#endif
+
 namespace fs = std::filesystem;
 
-std::string frameFileName(int frame) {
+namespace {
+
+constexpr int kMinDigits = 4;
+
+int digitsOf(int frames) {
+    return std::max(kMinDigits, static_cast<int>(std::to_string(frames).size()));
+}
+
+// The number of a frame file's name as frameFileName writes it, and its count
+// of digits, or -1.
+long frameFileNumber(const std::string& name, int& digits) {
+    constexpr std::size_t kPrefix = 6, kSuffix = 4;  // "frame-", ".png"
+    if (name.size() < kPrefix + kMinDigits + kSuffix || name.compare(0, kPrefix, "frame-") != 0 ||
+        name.compare(name.size() - kSuffix, kSuffix, ".png") != 0) {
+        return -1;
+    }
+    const std::string number = name.substr(kPrefix, name.size() - kPrefix - kSuffix);
+    if (number.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    digits = static_cast<int>(number.size());
+    // More digits than a long holds is a frame beyond any run.
+    return number.size() > 9 ? Options::kMaxFrames : std::stol(number);
+}
+
+}  // namespace
+
+std::string frameFileName(int frame, int frames) {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%04d.png", frame);
+    std::snprintf(name, sizeof name, "frame-%0*d.png", digitsOf(frames), frame);
     return name;
 }
 
@@ -19,89 +51,90 @@ std::string frameCount(int frames) {
     return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
-namespace {
-
-// The number of a frame file's name as frameFileName writes it, or -1.
-long frameFileNumber(const std::string& name) {
-    constexpr std::size_t kPrefix = 6, kSuffix = 4;  // "frame-", ".png"
-    if (name.size() < kPrefix + 4 + kSuffix || name.compare(0, kPrefix, "frame-") != 0 ||
-        name.compare(name.size() - kSuffix, kSuffix, ".png") != 0) {
-        return -1;
+RunFiles::RunFiles(const Options& options) : outDir_(options.outDir) {
+    while (outDir_.size() > 1 && outDir_.back() == '/') {
+        outDir_.pop_back();
     }
-    const std::string digits = name.substr(kPrefix, name.size() - kPrefix - kSuffix);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) {
-        return -1;
+    // --list-controls plays no frame and writes only the trace; --no-render
+    // writes no picture.
+    if (!options.listControls && !options.noRender) {
+        expectPictures(options);
     }
-    // More digits than a long holds is a frame beyond any run.
-    return digits.size() > 9 ? Options::kMaxFrames : std::stol(digits);
+    if (!options.tracePath.empty()) {
+        files_.expect(options.tracePath, "trace file", "--trace");
+    }
+    if (!options.fingerprintsPath.empty()) {
+        files_.expect(options.fingerprintsPath, "fingerprints file", "--fingerprints");
+    }
+    if (!options.gltfPath.empty() && !options.listControls) {
+#if !defined(_WIN32)
+        checkGlbName(options.gltfPath, "--gltf");
+#endif
+        files_.expect(options.gltfPath, "glTF file", "--gltf");
+    }
+    refuseOutputOnto(options.replayPath, "--replay");
+    refuseOutputOnto(options.pluginPath, "the plug-in");
 }
 
-// Frames of an earlier, longer run would lie beside this run's as if they
-// were its own. Removing them would lose a user's files, so the run is
-// refused and the user chooses.
-void refuseStaleFrames(const Options& options) {
+void RunFiles::expectPictures(const Options& options) {
+    files_.expectFolder(outDir_);
+    files_.expect(outPath("animation.gif"), "GIF file", "--out");
+    files_.expect(outPath("contact-sheet.png"), "PNG file", "--out");
+    if (options.pngFrames) {
+        refuseStaleFrames(options);
+        for (int frame = 0; frame < options.frames; ++frame) {
+            files_.expect(outPath(frameFileName(frame, options.frames)), "PNG file",
+                          "--png-frames");
+        }
+    }
+}
+
+// Frames of an earlier run, longer or numbered with another count of digits,
+// would lie beside this run's as if they were its own. Removing them would
+// lose a user's files, so the run is refused and the user chooses.
+void RunFiles::refuseStaleFrames(const Options& options) const {
     std::error_code error;
     std::string first;
     long firstNumber = 0;
+    bool firstBeyond = false;
     int stale = 0;
-    for (fs::directory_iterator it(options.outDir, error), end; !error && it != end;
-         it.increment(error)) {
+    const int digits = digitsOf(options.frames);
+    for (fs::directory_iterator it(outDir_, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        const long number = frameFileNumber(name);
-        if (number >= options.frames) {
+        int width = 0;
+        const long number = frameFileNumber(name, width);
+        const bool beyond = number >= options.frames;
+        if (number >= 0 && (beyond || width != digits)) {
             if (stale++ == 0 || number < firstNumber) {
                 first = name;
                 firstNumber = number;
+                firstBeyond = beyond;
             }
         }
     }
     if (stale > 0) {
         throw std::runtime_error(
-            "--png-frames: '" + (fs::path(options.outDir) / first).string() + "'" +
+            "--png-frames: '" + (fs::path(outDir_) / first).string() + "'" +
             (stale > 1 ? " and " + std::to_string(stale - 1) + " more" : "") +
-            " of an earlier run lie beyond this run's " + frameCount(options.frames) +
+            " of an earlier run " +
+            (firstBeyond ? "lie beyond this run's " : "are numbered unlike this run's ") +
+            frameCount(options.frames) +
             " and would pass for its own; remove them or choose another --out");
     }
 }
 
-}  // namespace
+// A file the run reads is no file it writes.
+void RunFiles::refuseOutputOnto(const std::string& input, const std::string& what) const {
+    if (input.empty()) {
+        return;
+    }
+    const std::string by = files_.writerOf(input);
+    if (!by.empty()) {
+        throw std::runtime_error(by + " and " + what + " name the same file '" + input +
+                                 "': the file written would replace the one read");
+    }
+}
 
-// What can be known of the files before the plug-in is loaded.
-void checkFiles(const Options& options) {
-    std::error_code error;
-    if (!options.tracePath.empty()) {
-        if (fs::is_directory(options.tracePath, error)) {
-            throw std::runtime_error("cannot write trace file '" + options.tracePath +
-                                     "': " + std::strerror(EISDIR));
-        }
-        // Also through a link: the same file, not the same name.
-        if (!options.replayPath.empty() &&
-            fs::equivalent(options.tracePath, options.replayPath, error)) {
-            throw std::runtime_error("--trace and --replay name the same file '" +
-                                     options.replayPath +
-                                     "': the trace written would replace the one replayed");
-        }
-    }
-    if (!options.fingerprintsPath.empty()) {
-        if (fs::is_directory(options.fingerprintsPath, error)) {
-            throw std::runtime_error("cannot write fingerprints file '" + options.fingerprintsPath +
-                                     "': " + std::strerror(EISDIR));
-        }
-        // The trace written may not exist yet: the same name after links.
-        const auto same = [&](const std::string& other) {
-            std::error_code ignored;
-            return fs::weakly_canonical(options.fingerprintsPath, ignored) ==
-                   fs::weakly_canonical(other, ignored);
-        };
-        for (const std::string* other : {&options.tracePath, &options.replayPath}) {
-            if (!other->empty() && same(*other)) {
-                throw std::runtime_error(std::string("--fingerprints and ") +
-                                         (other == &options.tracePath ? "--trace" : "--replay") +
-                                         " name the same file '" + *other + "'");
-            }
-        }
-    }
-    if (options.pngFrames) {
-        refuseStaleFrames(options);
-    }
+void RunFiles::open() {
+    files_.open(stopIfSignalled);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdio>
 #include <memory>
 
 #include "command_line/options.h"
+#include "plugin_host/run_files.h"
 #include "render/camera.h"
 
 // What follows a plugin-host run beside its trace, told of the run as it
@@ -16,17 +18,15 @@ class RunObserver {
     virtual void runStarts() {}
     // Before the plug-in draws the frame at host time t.
     virtual void frameStarts(double /*time*/) {}
-    // After the last frame, seen by camera: writes the observer's files
-    // under their temporary names.
+    // After the last frame, seen by camera: writes the observer's files,
+    // staged with the run's other files (RunFiles), which names them.
     virtual void runEnds(const Camera& /*camera*/) {}
-    // Gives those files their real names, once all the run's are written.
-    virtual void commit() {}
-    // Its lines of the run's report, after the run's own.
-    virtual void report(int /*framesPlayed*/) const {}
+    // Its lines of the run's report, after the run's own, to out.
+    virtual void report(int /*framesPlayed*/, std::FILE* /*out*/) const {}
 };
 
-// The run's observer: the --gltf file's, or one that follows nothing.
-// Throws std::runtime_error (one line) for a --gltf file that cannot be
-// written. A build without the bake (Windows: tinygltf has no MinGW build
-// here) refuses --gltf on the command line and always gives the latter.
-std::unique_ptr<RunObserver> runObserver(const Options& options);
+// The run's observer: the --gltf file's, or one that follows nothing. Its
+// file is one of files, checked with them. A build without the bake
+// (Windows: tinygltf has no MinGW build here) refuses --gltf on the command
+// line and always gives the latter.
+std::unique_ptr<RunObserver> runObserver(const Options& options, RunFiles& files);

@@ -30,33 +30,20 @@ void RunTrace::replay(Options& options) {
     replayedAll_ = options.frames >= traced;
 }
 
-void RunTrace::record(const Options& options) {
+void RunTrace::record(const Options& options, RunFiles& files) {
     if (!options.tracePath.empty()) {
-        file_.emplace(options.tracePath);
-        trace_.recordInto(file_->temporary(), options.tracePath);
+        trace_.recordInto(files.stagePath(options.tracePath), options.tracePath);
     }
     if (!options.fingerprintsPath.empty()) {
-        fingerprints_.emplace(options.fingerprintsPath);
-        trace_.fingerprintsInto(fingerprints_->temporary(), options.fingerprintsPath);
+        trace_.fingerprintsInto(files.stagePath(options.fingerprintsPath),
+                                options.fingerprintsPath);
     }
 }
 
 void RunTrace::finish() {
-    if (file_ || fingerprints_) {
-        trace_.finish(replayedAll_);
-    }
+    trace_.finish(replayedAll_);
 }
 
 void RunTrace::finishWithoutFrames() {
-    if (file_ || fingerprints_) {
-        trace_.finish(false);
-    }
-}
-
-void RunTrace::commit() {
-    for (std::optional<StagedFile>* staged : {&file_, &fingerprints_}) {
-        if (*staged) {
-            (*staged)->commit();
-        }
-    }
+    trace_.finish(false);
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <optional>
-
 #include "command_line/options.h"
+#include "plugin_host/run_files.h"
 #include "session/plugin_entry_points.h"
-#include "staging/staged_file.h"
 #include "trace/boundary_trace.h"
 
 // A plugin-host run's boundary trace. Every run has one: its hooks watch what
 // the plug-in draws even when no trace is written. With --replay it answers
 // the plug-in's inputs from the replayed trace; with --trace it writes the
-// trace file and with --fingerprints the frames' fingerprints, staged as the
-// run's other files are.
+// trace file and with --fingerprints the frames' fingerprints, two of the
+// run's files.
 class RunTrace {
   public:
     RunTrace() : trace_("plugin-host") {}
@@ -20,8 +18,8 @@ class RunTrace {
     // asks for fewer) and clock step become the run's. Throws
     // std::runtime_error for a trace that is bad, too short or empty.
     void replay(Options& options);
-    // With --trace, --fingerprints: starts the files under their temporary names.
-    void record(const Options& options);
+    // With --trace, --fingerprints: starts the files under their staging names.
+    void record(const Options& options, RunFiles& files);
 
     PluginEntryPoints wrap(const PluginEntryPoints& plugin) { return trace_.wrap(plugin); }
     const BoundaryTrace& boundary() const { return trace_; }
@@ -32,11 +30,8 @@ class RunTrace {
     // The same when no frame was played (--list-controls): the inputs left
     // in the replayed trace are no error.
     void finishWithoutFrames();
-    // Gives the files their real names.
-    void commit();
 
   private:
     BoundaryTrace trace_;
-    std::optional<StagedFile> file_, fingerprints_;
     bool replayedAll_ = true;  // the run plays every frame of the replayed trace
 };

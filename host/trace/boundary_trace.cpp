@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "session/quoted_input.h"
 #include "trace/hex_float.h"
 
 BoundaryTrace* BoundaryTrace::active_ = nullptr;
@@ -86,7 +87,7 @@ void BoundaryTrace::finish(bool replayedAll) {
     if (error_.empty() && replay_ && replayedAll && replay_->next(recorded_)) {
         fail("replay: the plug-in asked for no more inputs, but line " +
              std::to_string(recorded_.line) + " of the replay trace '" + replay_->path() +
-             "' has '" + recorded_.request + "' still");
+             "' has " + quotedInput(recorded_.request) + " still");
     }
     std::string writeError;
     if (file_ != nullptr) {
@@ -187,13 +188,12 @@ void BoundaryTrace::input(const std::string& request, double* values, int count)
     if (trace.replay_ && trace.error_.empty()) {
         ReplayTrace::Input& recorded = trace.recorded_;
         if (!trace.replay_->next(recorded)) {
-            trace.fail("replay: the plug-in asked for '" + request +
-                       "' after the last input of the replay trace '" + trace.replay_->path() +
-                       "'");
+            trace.fail("replay: the plug-in asked for " + quotedInput(request) +
+                       " after the last input of the replay trace '" + trace.replay_->path() + "'");
         } else if (recorded.request != request) {
-            trace.fail("replay: the plug-in asked for '" + request + "', line " +
+            trace.fail("replay: the plug-in asked for " + quotedInput(request) + ", line " +
                        std::to_string(recorded.line) + " of the replay trace '" +
-                       trace.replay_->path() + "' answers '" + recorded.request + "'");
+                       trace.replay_->path() + "' answers " + quotedInput(recorded.request));
         } else {
             // The trace was checked to hold as many values as this request takes.
             std::memcpy(values, recorded.values.data(), sizeof(double) * count);

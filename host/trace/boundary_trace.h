@@ -89,6 +89,10 @@ class BoundaryTrace {
     }
     // True while such a call is also to be written.
     static bool recording() { return watching() && writing(); }
+    // True while the plug-in's inputs are written or replayed.
+    static bool takingInputs() {
+        return active_ != nullptr && (writing() || active_->replay_ != nullptr);
+    }
     // A vertex the plug-in draws, for the divergence watch.
     static void vertex(double x, double y, double z) { active_->watch_.vertex(x, y, z); }
     // The line being written: the hooks add the call's name and arguments.

@@ -69,7 +69,7 @@ struct TracedEntryPoints {
         double value = hostGetControlValue(modelId, controlId);
         // The request's text is made only where it is written or replayed:
         // a run without a trace allocates nothing per frame here.
-        if (BoundaryTrace::writing()) {
+        if (BoundaryTrace::takingInputs()) {
             BoundaryTrace::input(
                 "getControlValue " + std::to_string(modelId) + " " + std::to_string(controlId),
                 &value, 1);

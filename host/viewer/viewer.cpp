@@ -99,6 +99,7 @@ void Viewer::savePicture() {
     const std::string path = outputPath("view-frame", "png");
     try {
         StagedFiles files;
+        files.expect(path, "PNG file", "save PNG", StagedFiles::Folder::made);
         writePng(files.stage(path), view_->picture());
         status_ = "saved " + files.commit().front();
     } catch (const std::exception& error) {
@@ -112,6 +113,9 @@ void Viewer::startRecording(StagedFiles* scriptFiles, const std::string& path) {
     auto recording = std::make_unique<Recording>();
     StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : recording->files;
     try {
+        if (scriptFiles == nullptr) {
+            files.expect(path, "GIF file", "record GIF", StagedFiles::Folder::made);
+        }
         recording->gif = std::make_unique<GifWriter>(files.stage(path), view_->width(),
                                                      view_->height(), 1.0 / rate_);
     } catch (const std::exception& error) {
@@ -142,6 +146,9 @@ void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
     StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : ownFiles;
     try {
         checkGlbName(path, "export");
+        if (scriptFiles == nullptr) {
+            files.expect(path, "glTF file", "export glTF", StagedFiles::Folder::made);
+        }
         const WrittenGlbFile written = writeGlbFile(
             played_.recording(), Camera::framingScene(view_->width(), view_->height(), orbit_),
             files.stage(path), path);

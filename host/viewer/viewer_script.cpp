@@ -8,12 +8,19 @@
 
 #include "command_line/control_settings.h"
 #include "images/png_writer.h"
+#include "session/quoted_input.h"
 #include "session/stop_signals.h"
 
 // The viewer's scripted mode: commands run one after the other, whatever the
 // wall clock, with the window painted as they go.
 
 namespace {
+
+// What a command that writes a file writes, in messages.
+const char* fileKind(ScriptCommand::Kind kind) {
+    using Kind = ScriptCommand::Kind;
+    return kind == Kind::Record ? "GIF file" : kind == Kind::Export ? "glTF file" : "PNG file";
+}
 
 // ImGui draws the window before a layout has settled; a window shot waits
 // for this many frames.
@@ -27,8 +34,10 @@ constexpr int kProgressLines = 10;
 }  // namespace
 
 bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
-    StagedFiles files;
+    // A picture shot again replaces the one before: the file is the last.
+    StagedFiles files(StagedFiles::Repeats::sameFile);
     checkScript(commands, files);
+    files.open(stopIfSignalled);
     bool quit = false;
     for (const ScriptCommand& command : commands) {
         stopIfSignalled();
@@ -63,12 +72,21 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
                 if (std::none_of(controls.begin(), controls.end(), [&](const Control& control) {
                         return control.label == command.label;
                     })) {
-                    throw std::runtime_error("unknown control label '" + command.label +
-                                             "' (--list-controls shows the labels)");
+                    throw std::runtime_error("unknown control label " + quotedInput(command.label) +
+                                             " (--list-controls shows the labels)");
                 }
             } else if (command.kind == Kind::Shot || command.kind == Kind::WindowShot ||
                        command.kind == Kind::Record || command.kind == Kind::Export) {
-                files.prepare(command.path);
+                files.expect(command.path, fileKind(command.kind),
+                             "line " + std::to_string(command.line), StagedFiles::Folder::made);
+                if (!files.writerOf(options_.scriptPath).empty()) {
+                    throw std::runtime_error("'" + command.path + "' is the script '" +
+                                             options_.scriptPath + "' itself");
+                }
+                if (!files.writerOf(options_.pluginPath).empty()) {
+                    throw std::runtime_error("'" + command.path + "' is the plug-in '" +
+                                             options_.pluginPath + "' itself");
+                }
             }
             if (command.kind == Kind::Record && recording) {
                 throw std::runtime_error("record: a recording is already running");

@@ -1,17 +1,16 @@
-// The host's own parts that decide what ends up on disk.
+// The host's own parts that decide what ends up on disk: numbers, frames, the clock.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "command_line/number_syntax.h"
-#include "host_run.h"
 #include "images/contact_sheet.h"
+#include "plugin_host/run_files.h"
+#include "session/quoted_input.h"
 #include "session/timeline.h"
-#include "staging/output_files.h"
 #include "trace/frame_fingerprint.h"
 
 namespace {
@@ -66,6 +65,53 @@ TEST(FrameFingerprint, FoldsTheLinesWithEveryNanAsOne) {
     EXPECT_NE(of({"glVertex3d nan(0x8) 0x1p+0 nan(\n"}), canonical);  // not a NaN's word
 }
 
+// Input shown in a message stays on its line and shows every byte it holds:
+// what would not show as itself is escaped, and a long one is cut.
+TEST(QuotedInput, ShowsWhatIsThereOnOneLineOfSaneLength) {
+    const std::string digits(100000, '1');
+    const struct {
+        std::string input, shown;
+    } cases[] = {
+        {"back time", "'back time'"},
+        {"gr\xc3\xb6\xc3\x9f\x65 \xe2\x86\x92 \xf0\x9f\x8e\xb2",
+         "'gr\xc3\xb6\xc3\x9f\x65 \xe2\x86\x92 \xf0\x9f\x8e\xb2'"},
+        {"a\nb\tc\rd", "'a\\nb\\tc\\rd'"},
+        {std::string("w/nul\0.png", 10), "'w/nul\\0.png'"},
+        {"\x1b[31mred", "'\\x1b[31mred'"},
+        {"\xef\xbb\xbfstep", "'\\u{FEFF}step'"},  // a byte-order mark
+        {"\xe2\x80\xaelta", "'\\u{202E}lta'"},    // right-to-left override
+        {"\xff\xfe", "'\\xff\\xfe'"},             // no UTF-8
+        {"\xc0\x80", "'\\xc0\\x80'"},             // an overlong NUL
+        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},    // half a surrogate pair
+        {"\xe2\x86", "'\\xe2\\x86'"},             // cut short
+        {digits, "'" + digits.substr(0, kShownCharacters) + "...' (100000 bytes)"},
+        {digits.substr(0, kShownCharacters), "'" + digits.substr(0, kShownCharacters) + "'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quotedInput(c.input), c.shown);
+    }
+    EXPECT_EQ(escapedInput("a\nb"), "a\\nb");
+}
+
+// The frame files sort in frame order: four digits up to 9,999 frames, then
+// as many as the count of frames has.
+TEST(FrameFileNames, SortInFrameOrder) {
+    EXPECT_EQ(frameFileName(0, 1), "frame-0000.png");
+    EXPECT_EQ(frameFileName(129, 130), "frame-0129.png");
+    EXPECT_EQ(frameFileName(9998, 9999), "frame-9998.png");
+    EXPECT_EQ(frameFileName(0, 10000), "frame-00000.png");
+    EXPECT_EQ(frameFileName(9999, 10000), "frame-09999.png");
+    EXPECT_EQ(frameFileName(99999, 100000), "frame-099999.png");
+    for (const int frames : {130, 10000, 100000}) {
+        std::vector<std::string> names;
+        for (int frame = 0; frame < frames; frame += 997) {
+            names.push_back(frameFileName(frame, frames));
+        }
+        names.push_back(frameFileName(frames - 1, frames));
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << frames;
+    }
+}
+
 TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
     struct Case {
         int frameCount;
@@ -91,10 +137,6 @@ TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
     }
 }
 
-void writeText(const std::string& path) {
-    std::ofstream(path) << "contents\n";
-}
-
 // Each frame's time counts from the last change of step, so a step changed
 // mid-way leaves the earlier frames' times as they were.
 TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
@@ -112,40 +154,6 @@ TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
     EXPECT_EQ(timeline.time(), 1.0);
     timeline.advance();
     EXPECT_EQ(timeline.time(), 1.25);
-}
-
-TEST(OutputFiles, CommitGivesTheRealNamesAndNothingElse) {
-    TempDir dir;
-    const std::string out = dir / "a/b";
-    {
-        OutputFiles files(out + "/");
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-        EXPECT_EQ(listDirectory(out).size(), 2u);  // both still under temporary names
-        EXPECT_EQ(files.commit(), (std::vector<std::string>{out + "/one.png", out + "/two.gif"}));
-    }
-    EXPECT_EQ(listDirectory(out), (std::vector<std::string>{"one.png", "two.gif"}));
-}
-
-TEST(OutputFiles, WithoutCommitRemovesItsFilesAndTheDirectoriesItMade) {
-    TempDir dir;
-    {
-        OutputFiles files(dir / "a/b");
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-    }
-    EXPECT_TRUE(listDirectory(dir.path()).empty());
-}
-
-TEST(OutputFiles, WithoutCommitKeepsWhatWasThereBefore) {
-    TempDir dir;
-    writeText(dir / "one.png");
-    {
-        OutputFiles files(dir.path());
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-    }
-    EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"one.png"});
 }
 
 }  // namespace
