@@ -187,7 +187,7 @@ async function sliders(browser, controls) {
     const slider = row.querySelector('input');
     return { type: slider.type, label: row.querySelector(`label[for="${slider.id}"]`).textContent,
              min: slider.min, max: slider.max, step: slider.step,
-             shown: row.querySelector('output').textContent, outside: row.classList.contains('outside') };
+             shown: row.querySelector('.value').value, outside: row.classList.contains('outside') };
   }));
   check(seen.length === 19 && controls.length === 19,
         `the page has ${seen.length} sliders, the plug-in registers ${controls.length} controls`);
@@ -255,6 +255,34 @@ async function playing(browser) {
         `${moved.fingerprint(Number(page.frame))}`);
   console.log(`live page: a frame played and drawn costs the page ${ms.toFixed(2)} ms ` +
               `(as fast as it could go: ${(1000 / ms).toFixed(0)} frames a second)`);
+
+  // A value typed off the slider's steps, then every control back to its default.
+  const typed = async (label, text) => browser.page.evaluate((l, t) => {
+    const row = [...document.querySelectorAll('#controls .control')]
+      .find((r) => r.querySelector('label').textContent === l);
+    const box = row.querySelector('.value');
+    box.value = t;
+    box.dispatchEvent(new Event('change'));
+    return box.value;
+  }, label, text);
+  const kept = await typed('start y', '0.853');
+  page = await shown(browser);
+  check(kept === '0.853' && page.hash === `#frame=${page.frame}&back%20time=4&start%20y=0.853` &&
+        page.options === "--set 'back time=4' --set 'start y=0.853'",
+        `typed start y 0.853: the box shows ${kept}, the address is ${page.hash}, the options ${page.options}`);
+  await typed('bounce', '0.5.0');
+  page = await shown(browser);
+  check(page.messages.includes("zorbel-live: error: --set bounce: '0.5.0' is not a number") &&
+        !page.hash.includes('bounce'), `typed bounce 0.5.0: '${page.messages}' at ${page.hash}`);
+  await browser.page.click('#defaults');
+  page = await shown(browser);
+  const shownValues = await browser.page.evaluate(
+    () => [...document.querySelectorAll('#controls .value')].map((box) => box.value));
+  const controls = registeredControls();
+  check(page.hash === `#frame=${page.frame}` && page.options === '' &&
+        shownValues.every((text, i) => Math.fround(Number(text)) === controls[i].defaultValue),
+        `after defaults: the address is ${page.hash}, the options '${page.options}', the values ${shownValues}`);
+  console.log('live page: a typed value off the steps and the defaults button follow the address and options');
   return fps;
 }
 

@@ -58,6 +58,10 @@
       step: number('live_step'),
       // The value the host keeps for control i (registered default or set).
       value: (i) => number('live_control_number', i, 4),
+      // Every control back to its registered default, from the next frame on.
+      resetControls() {
+        number('live_reset_controls');
+      },
       // LABEL=VALUE from the next frame on: null, or the host's message.
       set(setting) {
         return number('live_set', setting) ? null : text('live_message');

@@ -206,10 +206,26 @@
 
   // ---- the controls
 
+  // A setting made in the page, LABEL=VALUE, from the next frame on.
+  function setting(label, text) {
+    const refused = run.set(`${label}=${text}`);
+    if (refused) {
+      message('error', `zorbel-live: error: ${refused}`);
+      return;
+    }
+    settings.delete(label);
+    settings.set(label, text);
+    writeAddress();
+  }
+
+  let showControls = () => {};
+
+  // A row a control: its label, a slider with the registered range and step,
+  // and the value as text, to read or to type (any number the host reads).
   function buildControls() {
     const box = $('controls');
     box.textContent = '';
-    run.controls.forEach((control, index) => {
+    const rows = run.controls.map((control, index) => {
       const row = document.createElement('div');
       row.className = 'control';
       const id = `control-${index + 1}`;
@@ -222,12 +238,15 @@
       slider.min = floatText(control.minimum);
       slider.max = floatText(control.maximum);
       slider.step = control.step > 0 ? floatText(control.step) : 'any';
-      const output = document.createElement('output');
-      output.htmlFor = id;
+      const typed = document.createElement('input');
+      typed.type = 'text';
+      typed.className = 'value';
+      typed.spellcheck = false;
+      typed.setAttribute('aria-label', `${control.label}, typed`);
       const show = () => {
         const value = run.value(index);
         const given = settings.get(control.label);
-        output.textContent = given !== undefined ? given : floatText(value);
+        typed.value = given !== undefined ? given : floatText(value);
         // Only the position: what the plug-in gets is the host's value.
         slider.value = String(value);
         const outside = !(value >= control.minimum && value <= control.maximum);
@@ -235,22 +254,19 @@
         row.title = outside ? 'outside its range: the host passes it on' : '';
       };
       slider.addEventListener('input', () => {
-        const text = slider.value;
-        const refused = run.set(`${control.label}=${text}`);
-        if (refused) {
-          message('error', `zorbel-live: error: ${refused}`);
-        } else {
-          settings.delete(control.label);
-          settings.set(control.label, text);
-        }
+        setting(control.label, slider.value);
         show();
-        if (!playing) writeAddress();
-        else $('options').value = optionsText();
       });
-      row.append(label, slider, output);
+      typed.addEventListener('change', () => {
+        setting(control.label, typed.value);
+        show();
+      });
+      row.append(label, slider, typed);
       box.appendChild(row);
       show();
+      return show;
     });
+    showControls = () => rows.forEach((show) => show());
   }
 
   // ---- a run
@@ -324,6 +340,13 @@
     writeAddress();
   });
   $('restart').addEventListener('click', restart);
+  $('defaults').addEventListener('click', () => {
+    if (!run) return;
+    run.resetControls();
+    settings = new Map();
+    showControls();
+    writeAddress();
+  });
   // The viewer's keys, where they do not move a slider or edit text. A
   // button clicked with the mouse keeps no focus, so that Space then plays
   // or pauses rather than pressing it again.

@@ -183,6 +183,15 @@ EMSCRIPTEN_KEEPALIVE int live_set(const char* text) {
     });
 }
 
+// Every control back to its registered default, from the next frame on.
+EMSCRIPTEN_KEEPALIVE void live_reset_controls() {
+    if (run != nullptr && run->session) {
+        for (std::size_t i = 0; i < run->session->controls().size(); ++i) {
+            run->session->setValueAt(i, run->session->controls()[i].defaultValue);
+        }
+    }
+}
+
 // Whether the run has diverged: a frame drew a vertex that is not a finite
 // number (the watch has said so on stderr). It plays no more frames.
 EMSCRIPTEN_KEEPALIVE int live_diverged() {
