@@ -48,19 +48,40 @@ else()
   message(STATUS "Left out: the man pages, which need help2man (scripts/setup release)")
 endif()
 
-# Debian's machine-readable copyright file around the licence's text.
-file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
-string(REGEX REPLACE "^MIT License\n\n" "" licence "${licence}")
-string(REGEX REPLACE "\n\n" "\n.\n" licence "${licence}")
-string(REGEX REPLACE "\n([^\n])" "\n \\1" licence "${licence}")
-string(REGEX REPLACE "^Copyright \\(c\\) " "" holders "${ZORBEL_COPYRIGHT}")
+# Debian's machine-readable copyright file around the licences' text: the
+# project's, and three.js's, which the tools' web page holds (bundled into
+# them at build time from tools/web).
+function(zorbel_copyright_text file out_holders out_text)
+  file(READ ${file} text)
+  string(STRIP "${text}" text)
+  string(REGEX MATCH "Copyright [^\n]*" holders "${text}")
+  string(REGEX REPLACE "^Copyright (\\(c\\)|©) " "" holders "${holders}")
+  string(REGEX REPLACE "^[^\n]*MIT License\n\n" "" text "${text}")
+  string(REGEX REPLACE "\n\n" "\n.\n" text "${text}")
+  string(REGEX REPLACE "\n([^\n])" "\n \\1" text "${text}")
+  set(${out_holders} "${holders}" PARENT_SCOPE)
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
+zorbel_copyright_text(${CMAKE_SOURCE_DIR}/LICENSE holders licence)
+set(three_copyright "")
+set(three_licence ${CMAKE_SOURCE_DIR}/tools/web/node_modules/three/LICENSE)
+if(EXISTS ${three_licence})
+  zorbel_copyright_text(${three_licence} three_holders three_text)
+  set(three_copyright "
+
+Files: tools/web/node_modules/three/*
+Copyright: ${three_holders}
+License: Expat
+ ${three_text}
+Comment: three.js, bundled into plugin-host and plugin-viewer for the web page they write.")
+endif()
 file(CONFIGURE OUTPUT ${docs}/copyright CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: zorbel
 
 Files: *
 Copyright: ${holders}
-License: Expat\n ${licence}" @ONLY)
+License: Expat\n ${licence}${three_copyright}\n" @ONLY)
 
 # The package's own changelog: one entry, this version, the commit's date.
 set(ENV{SOURCE_DATE_EPOCH} ${ZORBEL_SOURCE_DATE_EPOCH})

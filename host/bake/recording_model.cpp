@@ -1,4 +1,5 @@
-// The recording's glTF model made and written: the frames' times and the animation's channels.
+// The recording's glTF model made and written: the frames' times, the animation's channels and
+// the names.
 #include <tiny_gltf.h>
 
 #include <cmath>
@@ -6,6 +7,10 @@
 #include <stdexcept>
 
 #include "bake/recording_model.h"
+
+RecordingModel::RecordingModel(const DrawRecording& recording)
+    : recording_(recording),
+      subject_(recording.modelName.empty() ? "drawing" : recording.modelName) {}
 
 std::string RecordingModel::frameText(std::size_t frame) {
     return "frame " + std::to_string(frame);
@@ -23,7 +28,8 @@ float RecordingModel::finite(double value, const std::string& what) {
 }
 
 std::vector<std::string> RecordingModel::write(std::ostream& out) {
-    frameTimes();
+    keyTimes();
+    builder_.model.scenes[0].name = subject_ + " scene";
     camera();
     std::vector<std::vector<Drawn>> frames = drawnFrames();
     bool drewAnything = false;
@@ -47,8 +53,9 @@ std::vector<std::string> RecordingModel::write(std::ostream& out) {
     return notes_;
 }
 
-// The frames' times as the animation's keyframe times.
-void RecordingModel::frameTimes() {
+// The frames' times as the animation's keyframe times, and one more where
+// the last frame's step ends: a player holds it as long as each other frame.
+void RecordingModel::keyTimes() {
     const auto& frames = recording_.frames;
     if (frames.empty()) {
         return;
@@ -70,12 +77,22 @@ void RecordingModel::frameTimes() {
         }
     }
     times_ = times;
+    keyTimes_ = times;
+    // The step is the last one the host took; a single frame has none.
+    if (frames.size() > 1) {
+        const double last = frames.back().time + shift;
+        const float end = finite(last + (last - (frames[frames.size() - 2].time + shift)),
+                                 "the end of the last frame's step");
+        if (end > times.back()) {
+            keyTimes_.push_back(end);
+        }
+    }
 }
 
 // The played frames' times, made when the first channel needs them.
 int RecordingModel::timesAccessor() {
     if (timesAccessor_ < 0) {
-        timesAccessor_ = builder_.floats(times_, TINYGLTF_TYPE_SCALAR, true);
+        timesAccessor_ = builder_.floats(keyTimes_, TINYGLTF_TYPE_SCALAR, true);
     }
     return timesAccessor_;
 }
@@ -94,4 +111,26 @@ void RecordingModel::animate(int node, const std::string& path, int input,
     channel.target_node = node;
     channel.target_path = path;
     animation_.channels.push_back(channel);
+}
+
+void RecordingModel::animateFrames(int node, const std::string& path, std::vector<float> values,
+                                   int type) {
+    const std::size_t width = values.size() / times_.size();
+    const std::vector<float> last(values.end() - static_cast<std::ptrdiff_t>(width), values.end());
+    for (std::size_t k = times_.size(); k < keyTimes_.size(); ++k) {
+        values.insert(values.end(), last.begin(), last.end());
+    }
+    animate(node, path, timesAccessor(), values, type);
+}
+
+std::string RecordingModel::unique(std::set<std::string>& taken, const std::string& name) {
+    std::string given = name;
+    for (int n = 2; !taken.insert(given).second; ++n) {
+        given = name + " " + std::to_string(n);
+    }
+    return given;
+}
+
+int RecordingModel::node(const std::string& name) {
+    return builder_.node(unique(nodeNames_, name));
 }

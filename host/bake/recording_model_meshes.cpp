@@ -38,7 +38,7 @@ RecordingModel::Vec3f RecordingModel::unit(const DrawRecording::Vec3& n, const s
 }
 
 std::size_t RecordingModel::material(const DrawRecording::Colour& colour, bool lit,
-                                     const std::string& what) {
+                                     const std::string& user, const std::string& what) {
     // Unlit, OpenGL shows the current colour, which no traced call
     // changes from its white; lit, the diffuse material is the colour.
     Colour c =
@@ -53,7 +53,7 @@ std::size_t RecordingModel::material(const DrawRecording::Colour& colour, bool l
         return found->second;
     }
     tinygltf::Material m;
-    m.name = lit ? "diffuse colour" : "unlit";
+    m.name = unique(materialNames_, user + (lit ? " colour" : ", unlit"));
     m.pbrMetallicRoughness.baseColorFactor = {c[0], c[1], c[2], 1.0};
     // Plain diffuse, as the drawing's material has no specular part.
     m.pbrMetallicRoughness.metallicFactor = 0;
@@ -81,7 +81,8 @@ std::vector<std::vector<RecordingModel::Drawn>> RecordingModel::drawnFrames() {
                 dropped = dropped || !primitive.vertices.empty();
                 continue;
             }
-            d.material = material(primitive.colour, primitive.lit, frameText(f) + ": a colour");
+            d.material =
+                material(primitive.colour, primitive.lit, subject_, frameText(f) + ": a colour");
             for (std::size_t i : order) {
                 const DrawRecording::Vertex& v = primitive.vertices[i];
                 d.positions.push_back(finite3(v.position, what));
@@ -137,7 +138,7 @@ void RecordingModel::shapes(const std::vector<std::vector<Drawn>>& frames) {
     for (std::size_t s = 0; s < order.size(); ++s) {
         const std::vector<std::size_t>& shapeFrames = framesOf[order[s]];
         const std::string name =
-            order.size() == 1 ? "drawing" : "drawing, shape " + std::to_string(s + 1);
+            order.size() == 1 ? subject_ : subject_ + ", shape " + std::to_string(s + 1);
         for (std::size_t from = 0; from < shapeFrames.size(); from += kTargetsPerMesh) {
             const std::size_t to = std::min(shapeFrames.size(), from + kTargetsPerMesh);
             split = split || from > 0;
@@ -152,49 +153,73 @@ void RecordingModel::shapes(const std::vector<std::vector<Drawn>>& frames) {
     }
 }
 
+// The shape's first frame is the mesh's own positions, so that a reader
+// without morph targets still shows it whole; each later frame is a morph
+// target holding its offset from there, made in double from the floats and
+// rounded once, which a reader adds back in float.
 void RecordingModel::shape(const std::vector<std::vector<Drawn>>& frames,
                            const std::vector<std::size_t>& shapeFrames, const std::string& name) {
     tinygltf::Mesh mesh;
-    mesh.name = name;
+    mesh.name = unique(meshNames_, name);
     const std::vector<Drawn>& first = frames[shapeFrames[0]];
+    const auto offset = [](const Vec3f& to, const Vec3f& from) {
+        return Vec3f{static_cast<float>(double(to[0]) - from[0]),
+                     static_cast<float>(double(to[1]) - from[1]),
+                     static_cast<float>(double(to[2]) - from[2])};
+    };
     for (std::size_t p = 0; p < first.size(); ++p) {
         tinygltf::Primitive primitive;
         primitive.mode = first[p].mode;
         primitive.material = static_cast<int>(first[p].material);
         const std::size_t count = first[p].positions.size();
-        primitive.attributes["POSITION"] =
-            builder_.vectors(std::vector<Vec3f>(count, Vec3f{0, 0, 0}), true);
+        primitive.attributes["POSITION"] = builder_.vectors(first[p].positions, true);
         primitive.attributes["NORMAL"] = builder_.vectors(first[p].normals, false);
-        for (std::size_t f : shapeFrames) {
-            const Drawn& d = frames[f][p];
-            std::vector<Vec3f> normalChange(count);
+        for (std::size_t t = 1; t < shapeFrames.size(); ++t) {
+            const Drawn& d = frames[shapeFrames[t]][p];
+            std::vector<Vec3f> positionChange(count), normalChange(count);
             for (std::size_t i = 0; i < count; ++i) {
-                for (int c = 0; c < 3; ++c) {
-                    normalChange[i][c] = d.normals[i][c] - first[p].normals[i][c];
-                }
+                positionChange[i] = offset(d.positions[i], first[p].positions[i]);
+                normalChange[i] = offset(d.normals[i], first[p].normals[i]);
             }
-            primitive.targets.push_back({{"POSITION", builder_.vectors(d.positions, true)},
+            primitive.targets.push_back({{"POSITION", builder_.vectors(positionChange, true)},
                                          {"NORMAL", builder_.vectors(normalChange, false)}});
         }
         mesh.primitives.push_back(primitive);
     }
-    // Without the animation, the shape's first frame.
-    mesh.weights.assign(shapeFrames.size(), 0.0);
-    mesh.weights[0] = 1.0;
+    // Without the animation, the shape's first frame: every weight 0.
+    const std::size_t targets = shapeFrames.size() - 1;
+    if (targets > 0) {
+        mesh.weights.assign(targets, 0.0);
+        tinygltf::Value::Array names;
+        for (std::size_t t = 1; t < shapeFrames.size(); ++t) {
+            names.emplace_back(frameText(shapeFrames[t]));
+        }
+        tinygltf::Value::Object extras;
+        extras["targetNames"] = tinygltf::Value(std::move(names));
+        mesh.extras = tinygltf::Value(std::move(extras));
+    }
     builder_.model.meshes.push_back(mesh);
-    const int node = builder_.node(name);
+    const int node = this->node(name);
     builder_.model.nodes[node].mesh = static_cast<int>(builder_.model.meshes.size() - 1);
 
-    // The weights change only in the shape's own frames: one target each.
-    std::vector<float> times, weights(shapeFrames.size() * shapeFrames.size(), 0.0f);
-    for (std::size_t t = 0; t < shapeFrames.size(); ++t) {
-        times.push_back(times_[shapeFrames[t]]);
-        weights[t * shapeFrames.size() + t] = 1.0f;
-    }
+    // The weights change only in the shape's own frames: none in its first,
+    // then each later frame's target alone.
     const bool allFrames = shapeFrames.size() == times_.size();
-    animate(node, "weights",
-            allFrames ? timesAccessor() : builder_.floats(times, TINYGLTF_TYPE_SCALAR, true),
-            weights, TINYGLTF_TYPE_SCALAR);
+    if (targets > 0) {
+        std::vector<float> times, weights(shapeFrames.size() * targets, 0.0f);
+        for (std::size_t t = 0; t < shapeFrames.size(); ++t) {
+            times.push_back(times_[shapeFrames[t]]);
+            if (t > 0) {
+                weights[t * targets + t - 1] = 1.0f;
+            }
+        }
+        if (allFrames) {
+            animateFrames(node, "weights", weights, TINYGLTF_TYPE_SCALAR);
+        } else {
+            animate(node, "weights", builder_.floats(times, TINYGLTF_TYPE_SCALAR, true), weights,
+                    TINYGLTF_TYPE_SCALAR);
+        }
+    }
     if (allFrames) {
         return;
     }

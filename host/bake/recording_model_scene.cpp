@@ -11,6 +11,12 @@
 
 namespace wt = world_transform;
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
 // The drawing library's box: the cube from (0, 0, 0) to (1, 1, 1), its
 // faces outward, as a mesh per material.
 int RecordingModel::boxMesh(std::size_t material) {
@@ -45,14 +51,15 @@ int RecordingModel::boxMesh(std::size_t material) {
     primitive.attributes = {{"POSITION", cube_[0]}, {"NORMAL", cube_[1]}};
     primitive.indices = cube_[2];
     tinygltf::Mesh mesh;
-    mesh.name = "box";
+    mesh.name = unique(meshNames_, "block");
     mesh.primitives.push_back(primitive);
     builder_.model.meshes.push_back(mesh);
     return boxMeshes_[material] = static_cast<int>(builder_.model.meshes.size() - 1);
 }
 
-// The n-th box of each frame is one node while its material stays; a
-// frame without it shows it at scale 0.
+// The n-th box of each frame is one node while its material stays, "block n"
+// (what the drawing library's box draws); a frame without it shows it at
+// scale 0.
 void RecordingModel::boxes() {
     const auto& frames = recording_.frames;
     std::map<std::pair<std::size_t, std::size_t>, int> nodes;  // (n, material) -> node
@@ -62,10 +69,10 @@ void RecordingModel::boxes() {
         for (std::size_t n = 0; n < frames[f].boxes.size(); ++n) {
             const DrawRecording::Box& box = frames[f].boxes[n];
             const std::string what = frameText(f) + ": box " + std::to_string(n + 1);
-            const std::size_t m = material(box.colour, box.lit, what + "'s colour");
+            const std::size_t m = material(box.colour, box.lit, "block", what + "'s colour");
             auto [slot, added] = nodes.try_emplace({n, m}, 0);
             if (added) {
-                slot->second = builder_.node("box " + std::to_string(n + 1));
+                slot->second = node("block " + std::to_string(n + 1));
                 builder_.model.nodes[slot->second].mesh = boxMesh(m);
                 translation[slot->second].assign(frames.size() * 3, 0.0f);
                 rotation[slot->second].assign(frames.size() * 4, 0.0f);
@@ -91,9 +98,9 @@ void RecordingModel::boxes() {
         n.translation.assign(translation[node].begin(), translation[node].begin() + 3);
         n.rotation.assign(rotation[node].begin(), rotation[node].begin() + 4);
         n.scale.assign(scale[node].begin(), scale[node].begin() + 3);
-        animate(node, "translation", timesAccessor(), translation[node], TINYGLTF_TYPE_VEC3);
-        animate(node, "rotation", timesAccessor(), rotation[node], TINYGLTF_TYPE_VEC4);
-        animate(node, "scale", timesAccessor(), scale[node], TINYGLTF_TYPE_VEC3);
+        animateFrames(node, "translation", translation[node], TINYGLTF_TYPE_VEC3);
+        animateFrames(node, "rotation", rotation[node], TINYGLTF_TYPE_VEC4);
+        animateFrames(node, "scale", scale[node], TINYGLTF_TYPE_VEC3);
     }
     if (sheared) {
         notes_.push_back(
@@ -102,16 +109,22 @@ void RecordingModel::boxes() {
     }
 }
 
+// The host's camera, at the host picture's aspect; its name says the
+// picture's size, which a renderer must be given to show what the host did.
 void RecordingModel::camera() {
     const DrawRecording::Camera& c = recording_.camera;
     tinygltf::Camera camera;
+    camera.name = "host camera";
+    if (c.width > 0 && c.height > 0) {
+        camera.name += ", " + std::to_string(c.width) + "x" + std::to_string(c.height);
+    }
     camera.type = "perspective";
     camera.perspective.yfov = c.yFovRadians;
     camera.perspective.aspectRatio = c.aspectRatio;
     camera.perspective.znear = c.zNear;
     camera.perspective.zfar = c.zFar;
     builder_.model.cameras.push_back(camera);
-    const int node = builder_.node("host camera");
+    const int node = this->node("host camera");
     place(node, wt::inverse(c.view), "the camera");
     builder_.model.nodes[node].camera = 0;
 }
@@ -128,7 +141,14 @@ void RecordingModel::place(int node, const wt::Matrix& m, const std::string& wha
     }
 }
 
-// The lights of the first frame that draws, where the drawing is.
+// The lights of the first frame that draws, each as a directional light
+// along the way its light reaches the drawing. OpenGL's light does not fade
+// with distance, as a directional light does not, while a glTF point light
+// falls off with the square of its distance; and a directional light's
+// intensity is an illuminance, which renderers take as it is, without the
+// photometric conversions a point light's candela go through. Its intensity
+// is pi lux: a white diffuse surface facing it has the radiance pi / pi = 1,
+// as OpenGL lights it. The node stands where the plug-in put its light.
 void RecordingModel::lights() {
     const auto& frames = recording_.frames;
     std::size_t first = 0;
@@ -152,22 +172,36 @@ void RecordingModel::lights() {
         const DrawRecording::Light& light = frames[first].lights[l];
         const std::string what = "light " + std::to_string(l + 1);
         const auto& p = light.position;
-        const double length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        // Towards the light, from the drawing.
+        DrawRecording::Vec3 u = {p[0], p[1], p[2]};
+        if (p[3] != 0) {
+            for (int c = 0; c < 3; ++c) {
+                u[c] = p[c] / p[3] - centre[c];
+            }
+        }
+        const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
         if (p[3] == 0 && length == 0) {
             continue;  // a light from no direction lights nothing
         }
         tinygltf::Light gltfLight;
-        gltfLight.name = what;
+        gltfLight.name = unique(lightNames_, subject_ + " light");
         for (double c : light.diffuse) {
             gltfLight.color.push_back(std::clamp(finite(c, what + "'s colour"), 0.0f, 1.0f));
         }
-        const int node = builder_.node(what);
+        gltfLight.type = "directional";
+        gltfLight.intensity = kPi;
+        const int node = this->node(gltfLight.name);
         tinygltf::Node& n = builder_.model.nodes[node];
-        if (p[3] == 0) {
-            // Shining from p's direction: the light's -z turned to -p.
-            gltfLight.type = "directional";
-            const DrawRecording::Vec3 u = {p[0] / length, p[1] / length, p[2] / length};
-            double q[4] = {-u[1], u[0], 0, 1 + u[2]};  // from +z to u
+        if (p[3] != 0) {
+            for (int c = 0; c < 3; ++c) {
+                n.translation.push_back(finite(p[c] / p[3], what + "'s position"));
+            }
+        }
+        // The light shines along its -z: turned from +z to u. A light in the
+        // drawing's very centre, or of a drawing without a vertex, shines
+        // along -z.
+        if (length > 0 && std::isfinite(length)) {
+            double q[4] = {-u[1] / length, u[0] / length, 0, 1 + u[2] / length};
             if (q[3] < 1e-12) {
                 q[0] = 1, q[1] = 0, q[3] = 0;
             }
@@ -175,16 +209,6 @@ void RecordingModel::lights() {
             for (double v : q) {
                 n.rotation.push_back(finite(v / norm, what));
             }
-        } else {
-            // OpenGL's light does not fade with distance; glTF's falls off
-            // with its square: as bright as OpenGL's where the drawing is.
-            gltfLight.type = "point";
-            double squared = 0;
-            for (int c = 0; c < 3; ++c) {
-                n.translation.push_back(finite(p[c] / p[3], what + "'s position"));
-                squared += (p[c] / p[3] - centre[c]) * (p[c] / p[3] - centre[c]);
-            }
-            gltfLight.intensity = std::max(squared, 1.0);
         }
         builder_.model.lights.push_back(gltfLight);
         tinygltf::Value::Object reference;
@@ -201,7 +225,8 @@ bool RecordingModel::sameLights(const std::vector<DrawRecording::Light>& a,
            });
 }
 
-// The middle of what a frame draws: of its vertices' bounds and its boxes' corners.
+// The middle of what a frame draws: of its vertices' bounds, or where it
+// draws none, of its boxes' corners.
 DrawRecording::Vec3 RecordingModel::drawingCentre(const DrawRecording::Frame& frame) {
     DrawRecording::Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
     auto add = [&](const DrawRecording::Vec3& p) {
@@ -215,9 +240,11 @@ DrawRecording::Vec3 RecordingModel::drawingCentre(const DrawRecording::Frame& fr
             add(v.position);
         }
     }
-    for (const auto& box : frame.boxes) {
-        add(wt::transformPoint(box.transform, {0, 0, 0}));
-        add(wt::transformPoint(box.transform, box.size));
+    if (low[0] > high[0]) {
+        for (const auto& box : frame.boxes) {
+            add(wt::transformPoint(box.transform, {0, 0, 0}));
+            add(wt::transformPoint(box.transform, box.size));
+        }
     }
     return {(low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2};
 }

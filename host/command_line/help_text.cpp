@@ -40,6 +40,9 @@ options:
                       shows the same for the same settings
   --gltf FILE.glb     also bake the played frames into one binary glTF 2.0
                       file, for any 3-D program that imports glTF
+  --html FILE.html    also write them as one web page that plays them in a
+                      browser opened from the file, no network needed
+                      (FILE.html#frame=N opens paused at frame N)
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
   --version           print the version and exit

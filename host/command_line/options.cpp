@@ -93,13 +93,14 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             if (path.empty()) {
                 bad(argument + ": the file name is empty");
             }
-        } else if (argument == "--gltf") {
+        } else if (argument == "--gltf" || argument == "--html") {
 #if defined(_WIN32)
-            bad("--gltf: this build has no glTF writer (the Linux build has)");
+            bad(argument + ": this build has no glTF writer (the Linux build has)");
 #endif
-            options.gltfPath = option.value();
-            if (options.gltfPath.empty()) {
-                bad("--gltf: the file name is empty");
+            std::string& path = argument == "--gltf" ? options.gltfPath : options.htmlPath;
+            path = option.value();
+            if (path.empty()) {
+                bad(argument + ": the file name is empty");
             }
         } else if (argument == "--set") {
             options.settings.push_back(parseSetting(option.value()));

@@ -26,6 +26,7 @@ struct Options {
     std::string replayPath;  // empty: the plug-in's inputs come from the host and OpenGL
     bool noRender = false;   // with a replay: no OpenGL, no pictures, only the trace
     std::string gltfPath;    // empty: no glTF bake
+    std::string htmlPath;    // empty: no web page of the bake
     bool listControls = false;
     bool help = false;
     bool version = false;

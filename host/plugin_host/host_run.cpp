@@ -62,7 +62,7 @@ int playRendered(const Options& options, const PluginLibrary& plugin, RunTrace& 
     const ClockSeen clock =
         renderFrames(options, renderer, session, trace.boundary(), files, observer);
     trace.finish();
-    observer.runEnds(renderer.camera());
+    observer.runEnds(renderer.camera(), session.modelName());
     stopIfSignalled();
     files.commit();
     reportRendered(options, session, files, clock);
@@ -79,7 +79,7 @@ int replayWithoutOpenGL(const Options& options, const PluginLibrary& plugin, Run
     HostSession session(trace.wrap(plugin.entry()));
     const ClockSeen clock = playWithoutRendering(options, session, trace.boundary(), observer);
     trace.finish();
-    observer.runEnds(Camera::framingScene(options.width, options.height));
+    observer.runEnds(Camera::framingScene(options.width, options.height), session.modelName());
     stopIfSignalled();
     files.commit();
     reportReplayed(options, session, files, clock);

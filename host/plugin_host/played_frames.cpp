@@ -11,6 +11,7 @@
 #include "images/contact_sheet.h"
 #include "images/gif_writer.h"
 #include "images/png_writer.h"
+#include "plugin_host/frame_pipeline.h"
 #include "plugin_host/run_files.h"
 #include "session/stop_signals.h"
 #include "session/timeline.h"
@@ -56,25 +57,34 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
     ContactSheet sheet;
     ClockSeen clock;
     const ProgressLine progress(options.frames);
+    // What goes in frame order: the GIF's frames, the contact sheet's.
+    FramePipeline pipeline(renderer, gif.delay(), [&](const FramePipeline::Frame& done) {
+        gif.addEncodedFrame(done.gifFrame);
+        if (!done.sheetLabel.empty()) {
+            sheet.add(done.picture, done.sheetLabel);
+        }
+        progress.rendered(done.number);
+    });
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
         const int frame = timeline.frame();
         const double time = timeline.time();
+        FramePipeline::Frame& slot = pipeline.next();
         observer.frameStarts(time);
-        const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
+        renderer.drawInto([&] { session.drawFrame(time, frame); }, slot.rows);
         clock.frame(frame, time, trace);
-        gif.addFrame(picture);
-        if (options.pngFrames) {
-            writePng(files.stage(frameFileName(frame, options.frames)), picture);
-        }
+        slot.number = frame;
+        slot.pngPath = options.pngFrames ? files.stage(frameFileName(frame, options.frames))
+                                         : std::string();
+        slot.sheetLabel.clear();
         if (nextSheetFrame < sheetFrames.size() && sheetFrames[nextSheetFrame] == frame) {
-            sheet.add(picture,
-                      "frame " + std::to_string(frame) + "  t=" + format("%g", clock.last));
+            slot.sheetLabel = "frame " + std::to_string(frame) + "  t=" + format("%g", clock.last);
             ++nextSheetFrame;
         }
-        progress.rendered(frame);
+        pipeline.submit();
     }
+    pipeline.finish();
     progress.end();
     gif.close();
     writePng(files.stage("contact-sheet.png"), sheet.compose());

@@ -9,7 +9,7 @@
 #include "session/stop_signals.h"
 
 #if !defined(_WIN32)
-#include "bake/glb_file.h"
+#include "bake/baked_files.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -68,9 +68,15 @@ RunFiles::RunFiles(const Options& options) : outDir_(options.outDir) {
     }
     if (!options.gltfPath.empty() && !options.listControls) {
 #if !defined(_WIN32)
-        checkGlbName(options.gltfPath, "--gltf");
+        checkBakedFileName(options.gltfPath, ".glb", "--gltf");
 #endif
         files_.expect(options.gltfPath, "glTF file", "--gltf");
+    }
+    if (!options.htmlPath.empty() && !options.listControls) {
+#if !defined(_WIN32)
+        checkBakedFileName(options.htmlPath, ".html", "--html");
+#endif
+        files_.expect(options.htmlPath, "web page", "--html");
     }
     refuseOutputOnto(options.replayPath, "--replay");
     refuseOutputOnto(options.pluginPath, "the plug-in");

@@ -95,3 +95,7 @@ void OffscreenContext::makeCurrent() {
 std::vector<std::uint8_t> OffscreenContext::readPixels() const {
     return readColourBuffer(width_, height_);
 }
+
+void OffscreenContext::readRows(std::vector<std::uint8_t>& rows) const {
+    readFramebufferRows(width_, height_, rows);
+}

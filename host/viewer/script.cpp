@@ -104,7 +104,11 @@ ScriptCommand parseLine(const std::string& text) {
         command.path = parsePath(word, rest, ".gif");
     } else if (word == "export") {
         command.kind = Kind::Export;
-        command.path = parsePath(word, rest, ".glb");
+        if (!endsWith(rest, ".glb") && !endsWith(rest, ".html")) {
+            throw std::runtime_error(word + ": '" + rest +
+                                     "' is not a file name ending in .glb or .html");
+        }
+        command.path = rest;
     } else if (word == "restart") {
         command = noArgument(Kind::Restart);
     } else if (word == "stop") {

@@ -4,9 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
-#include "bake/glb_file.h"
+#include "bake/baked_files.h"
 #include "command_line/control_settings.h"
 #include "images/png_writer.h"
 #include "session/stop_signals.h"
@@ -141,25 +142,30 @@ void Viewer::stopRecording() {
     }
 }
 
-void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
+void Viewer::exportBake(StagedFiles* scriptFiles, const std::string& path) {
     StagedFiles ownFiles;
     StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : ownFiles;
     try {
-        checkGlbName(path, "export");
+        const bool page = std::filesystem::path(path).extension() == ".html";
+        checkBakedFileName(path, page ? ".html" : ".glb", "export");
         if (scriptFiles == nullptr) {
-            files.expect(path, "glTF file", "export glTF", StagedFiles::Folder::made);
+            files.expect(path, page ? "web page" : "glTF file",
+                         page ? "export page" : "export glTF", StagedFiles::Folder::made);
         }
-        const WrittenGlbFile written = writeGlbFile(
-            played_.recording(), Camera::framingScene(view_->width(), view_->height(), orbit_),
-            files.stage(path), path);
+        DrawRecording& recording = played_.recording();
+        setHostView(recording, Camera::framingScene(view_->width(), view_->height(), orbit_),
+                    view_->width(), view_->height(), plugin_->session().modelName());
+        const BakedFile file = {files.stage(path), path};
+        const WrittenBake written =
+            writeBakedFiles(recording, page ? BakedFile{} : file, page ? file : BakedFile{});
         for (const std::string& note : written.notes) {
             std::printf("%s: glTF: %s\n", kProgram, note.c_str());
         }
         if (scriptFiles == nullptr) {
             files.commit();
         }
-        status_ = "exported " + std::to_string(played_.recording().frames.size()) + " frames to " +
-                  path + (written.notes.empty() ? "" : " (" + written.notes.front() + ")");
+        status_ = "exported " + std::to_string(recording.frames.size()) + " frames to " + path +
+                  (written.notes.empty() ? "" : " (" + written.notes.front() + ")");
     } catch (const std::exception& error) {
         if (scriptFiles != nullptr) {
             throw;

@@ -65,9 +65,10 @@ class Viewer {
     void savePicture();
     void startRecording(StagedFiles* scriptFiles, const std::string& path);
     void stopRecording();
-    // The frames played since the start or the last restart, as a .glb at
-    // path: a script's with its other files, an interactive one at once.
-    void exportGltf(StagedFiles* scriptFiles, const std::string& path);
+    // The frames played since the start or the last restart, as a .glb or
+    // as the web page (.html) at path: a script's with its other files, an
+    // interactive one at once.
+    void exportBake(StagedFiles* scriptFiles, const std::string& path);
 
     void runInteractively();
     // Checks the whole script against the plug-in and the disk before its

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -30,6 +31,9 @@ constexpr int kFramesToSettle = 2;
 // tells its progress; away from a terminal in so many lines.
 constexpr int kLongStep = 100;
 constexpr int kProgressLines = 10;
+
+constexpr int kPaintsPerSecond = 60;
+constexpr auto kPaintInterval = std::chrono::microseconds(1000000 / kPaintsPerSecond);
 
 }  // namespace
 
@@ -105,9 +109,11 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
     }
 }
 
-// Exactly so many frames, whatever the wall clock; the window shows each. A
-// long step tells its progress on stderr: on a terminal counting in place,
-// elsewhere a line at every tenth of it.
+// Exactly so many frames, whatever the wall clock. The window is painted as
+// a display shows it, at most kPaintsPerSecond times a second, and after the
+// last frame: painting it is dearer than drawing the frame, and faster
+// paints would not be seen. A long step tells its progress on stderr: on a
+// terminal counting in place, elsewhere a line at every tenth of it.
 void Viewer::step(const ScriptCommand& command) {
     const int frames = command.frames;
     const bool told = frames >= kLongStep;
@@ -117,10 +123,15 @@ void Viewer::step(const ScriptCommand& command) {
                      frames);
     }
     try {
+        auto lastPaint = std::chrono::steady_clock::now() - kPaintInterval;
         for (int i = 1; i <= frames; ++i) {
             stepFrame();
-            paintWindow();
-            window_->present();
+            const auto now = std::chrono::steady_clock::now();
+            if (i == frames || now - lastPaint >= kPaintInterval) {
+                paintWindow();
+                window_->present();
+                lastPaint = now;
+            }
             window_->waitEvents(0);
             const bool tenth = i * kProgressLines / frames != (i - 1) * kProgressLines / frames;
             if (terminal || (told && tenth)) {
@@ -180,7 +191,7 @@ bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
             recording_.reset();
             return false;
         case Kind::Export:
-            exportGltf(&files, command.path);
+            exportBake(&files, command.path);
             return false;
         case Kind::Quit:
             window_->requestClose();

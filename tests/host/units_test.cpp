@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "command_line/number_syntax.h"
 #include "images/contact_sheet.h"
+#include "images/image.h"
 #include "plugin_host/run_files.h"
 #include "session/quoted_input.h"
 #include "session/timeline.h"
@@ -139,6 +141,61 @@ TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
 
 // Each frame's time counts from the last change of step, so a step changed
 // mid-way leaves the earlier frames' times as they were.
+// Every frame's picture goes through the downscale, whose lanes take several
+// pixels at a time: it must give, pixel for pixel, the rounded mean of each
+// block as a plain loop works it out, for any width (the lanes' leftovers),
+// row order and channel order.
+TEST(Downscale, GivesTheRoundedMeanOfEachBlock) {
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(state >> 24);
+    };
+    for (const int factor : {1, 2, 3}) {
+        for (const int width : {1, 2, 3, 5, 7, 8, 9, 17, 640}) {
+            for (const bool bottomUp : {false, true}) {
+                for (const bool blueFirst : {false, true}) {
+                    const int height = 2 * factor + 1;
+                    const int sourceWidth = width * factor + 1;  // a column left over
+                    std::vector<std::uint8_t> rows(static_cast<std::size_t>(sourceWidth) * height *
+                                                   4);
+                    for (std::uint8_t& byte : rows) {
+                        byte = next();
+                    }
+                    const std::ptrdiff_t rowBytes = sourceWidth * 4;
+                    const PixelRows source{
+                        bottomUp ? rows.data() + (height - 1) * rowBytes : rows.data(),
+                        bottomUp ? -rowBytes : rowBytes, sourceWidth, height, blueFirst};
+                    Image result;
+                    downscale(source, factor, result);
+                    ASSERT_EQ(result.width, sourceWidth / factor);
+                    ASSERT_EQ(result.height, height / factor);
+                    for (int y = 0; y < result.height; ++y) {
+                        for (int x = 0; x < result.width; ++x) {
+                            for (int c = 0; c < 4; ++c) {
+                                const int from = blueFirst && (c == 0 || c == 2) ? 2 - c : c;
+                                int sum = 0;
+                                for (int dy = 0; dy < factor; ++dy) {
+                                    for (int dx = 0; dx < factor; ++dx) {
+                                        sum += source.top[(y * factor + dy) * source.stride +
+                                                          (x * factor + dx) * 4 + from];
+                                    }
+                                }
+                                const int samples = factor * factor;
+                                ASSERT_EQ(result.pixel(x, y)[c], (sum + samples / 2) / samples)
+                                    << "factor " << factor << ", width " << width << ", pixel " << x
+                                    << "," << y << " channel " << c
+                                    << (bottomUp ? ", bottom up" : "")
+                                    << (blueFirst ? ", blue first" : "");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
     Timeline timeline(1.0, 0.5);
     std::vector<double> times;

@@ -249,21 +249,27 @@ TEST_F(ViewerTest, RestartReplaysTheStoryFromAFreshCopyOfThePlugin) {
 
 // An export holds the frames played since the start or the last restart,
 // byte for byte the file plugin-host bakes of the same frames, and the
-// validator passes it.
+// validator passes it; so does an export of the page.
 TEST_F(ViewerTest, ExportIsPluginHostsBakeOfTheFramesPlayed) {
     const HostRun run =
-        playScript(dir_, "step 5\nexport " + dir_ / "six.glb" + "\nrestart\nstep 2\n" + "export " +
-                             dir_ / "three.glb" + "\nquit\n");
+        playScript(dir_, "step 5\nexport " + dir_ / "six.glb" + "\nexport " + dir_ / "six.html" +
+                             "\nrestart\nstep 2\n" + "export " + dir_ / "three.glb" + "\nexport " +
+                             dir_ / "three.html" + "\nquit\n");
     for (const char* name : {"six", "three"}) {
         SCOPED_TRACE(name);
         const std::string viewer = dir_ / (std::string(name) + ".glb");
         const std::string host = dir_ / (std::string(name) + "-host.glb");
+        const std::string viewerPage = dir_ / (std::string(name) + ".html");
+        const std::string hostPage = dir_ / (std::string(name) + "-host.html");
         const HostRun baked = runHost({"--frames", name == std::string("six") ? "6" : "3", "--out",
-                                       dir_ / "out", "--gltf", host, kPlugin});
+                                       dir_ / "out", "--gltf", host, "--html", hostPage, kPlugin});
         ASSERT_EQ(baked.exitCode, 0) << baked.err;
         EXPECT_NE(run.out.find("wrote " + viewer), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("wrote " + viewerPage), std::string::npos) << run.out;
         EXPECT_GT(readFile(viewer).size(), 1000u);
         EXPECT_EQ(readFile(viewer), readFile(host));
+        EXPECT_GT(readFile(viewerPage).size(), readFile(viewer).size());
+        EXPECT_EQ(readFile(viewerPage), readFile(hostPage));
         const Validation validation = validateGlb(viewer);
         EXPECT_EQ(validation.exitCode, 0) << validation.report;
     }
@@ -506,7 +512,7 @@ std::vector<BadInput> badInputs() {
         {"ExportNotGlb",
          {"--script", script, kPlugin},
          "step 1\nexport {dir}/a.gltf\n",
-         "line 2: export: '{dir}/a.gltf' is not a file name ending in .glb"},
+         "line 2: export: '{dir}/a.gltf' is not a file name ending in .glb or .html"},
         {"QuitWithArgument",
          {"--script", script, kPlugin},
          "quit now\n",
@@ -610,7 +616,7 @@ void PrintTo(const KeyCase& keys, std::ostream* os) {
 
 // In the window of the default view size: the output directory's field and
 // the "save PNG" button on the timeline's second row.
-constexpr const char* kDirectoryField = "click:1000,552";
+constexpr const char* kDirectoryField = "click:620,575";
 constexpr const char* kSaveButton = "click:759,552";
 constexpr const char* kRecordButton = "click:836,552";
 constexpr const char* kResetViewButton = "click:678,552";
