@@ -406,9 +406,10 @@
     orbit.zoom = Math.min(kMaxZoom, Math.max(kMinZoom, orbit.zoom * Math.pow(kZoomPerNotch, notches)));
     if (!playing) redraw();
   }, { passive: false });
-  window.addEventListener('resize', () => {
+  // The view drawn again at its new size, whatever changed it.
+  new ResizeObserver(() => {
     if (!playing) redraw();
-  });
+  }).observe(canvas);
   // An address typed or pasted: a run of its own.
   window.addEventListener('hashchange', () => {
     const address = readAddress();
