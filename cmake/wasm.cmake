@@ -5,10 +5,12 @@ set(CMAKE_EXECUTABLE_SUFFIX .js)
 
 # Emscripten builds with C++ exceptions off unless asked: a thrown
 # SingularMatrix would abort the program instead of reaching its handler. Its
-# C++ library has no std::bit_cast; the header forced in gives the compiler's
-# builtin that name.
+# C++ library has no std::bit_cast, which the header forced in gives the
+# compiler's builtin as, and reads no double with std::from_chars, which the
+# second one does as the standard says (for the host's number syntax).
 add_compile_options(-fexceptions
-                    "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/toolchains/emscripten_bit_cast.h")
+                    "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/toolchains/emscripten_bit_cast.h"
+                    "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/toolchains/emscripten_from_chars.h")
 add_link_options(-fexceptions)
 # The batched force kernels' lanes as WebAssembly's 128-bit vectors, two
 # doubles as with SSE2. Each lane's operation is the scalar IEEE one, so the

@@ -5,8 +5,13 @@
 // argument arrives as a typed array over the module's memory, valid during
 // the call only: the host reads glLightfv's four floats and glNormal3dv's
 // three doubles from it, and writes glGetFloatv's sixteen into it.
+//
+// The live page's module (zorbel_live.js) takes the plug-in's calls itself,
+// in the boundary trace's hooks, and passes them on under page_NAME, the same
+// functions; it also imports the OpenGL calls with which the host's own code
+// sets up each frame (render/gl_frame.cpp), passed on alike.
 
-mergeInto(LibraryManager.library, {
+var imports = {
   glBegin: function (mode) {
     Module['opengl']['glBegin'](mode);
   },
@@ -55,4 +60,32 @@ mergeInto(LibraryManager.library, {
   diffuse_color: function (r, g, b) {
     Module['drawing']['diffuse_color'](r, g, b);
   },
-});
+};
+for (var name of Object.keys(imports)) {
+  imports['page_' + name] = imports[name];
+}
+
+// The host's frame set-up.
+imports.glClear = function (mask) {
+  Module['opengl']['glClear'](mask);
+};
+imports.glClearColor = function (r, g, b, a) {
+  Module['opengl']['glClearColor'](r, g, b, a);
+};
+imports.glDepthFunc = function (func) {
+  Module['opengl']['glDepthFunc'](func);
+};
+imports.glLightModeli = function (name, value) {
+  Module['opengl']['glLightModeli'](name, value);
+};
+imports.glLightModelfv = function (name, values) {
+  Module['opengl']['glLightModelfv'](name, HEAPF32.subarray(values >> 2, (values >> 2) + 4));
+};
+imports.glLoadMatrixd = function (m) {
+  Module['opengl']['glLoadMatrixd'](HEAPF64.subarray(m >> 3, (m >> 3) + 16));
+};
+imports.glViewport = function (x, y, width, height) {
+  Module['opengl']['glViewport'](x, y, width, height);
+};
+
+mergeInto(LibraryManager.library, imports);

@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "command_line/number_syntax.h"
+#include "command_line/option_scan.h"
+#include "session/quoted_input.h"
+
+Options::ControlSetting parseSetting(const std::string& text) {
+    // The value never holds '=', a label might.
+    const auto equals = text.rfind('=');
+    if (equals == std::string::npos || equals == 0) {
+        badCommandLine("--set: " + quotedInput(text) + " is not LABEL=VALUE");
+    }
+    const std::string label = text.substr(0, equals);
+    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + escapedInput(label))};
+}
+
 const Control& setControl(HostSession& session, const std::string& label, double value,
                           const char* program) {
     const Control& control = session.setByLabel(label, value);

@@ -9,6 +9,10 @@
 // What both host programs do with the user's control values and the
 // plug-in's registrations; program names the one that speaks ("plugin-host").
 
+// LABEL=VALUE as --set takes it, the value in the host's number syntax; or
+// std::runtime_error.
+Options::ControlSetting parseSetting(const std::string& text);
+
 // Sets the first control registered under label, as HostSession::setByLabel
 // does. A value outside the control's declared range is passed on, as a host
 // would, with a warning on stderr.

@@ -34,6 +34,10 @@ options:
                       refused with it
   --no-render         with --replay and --trace: play the frames without
                       OpenGL and write no pictures, only the trace
+  --fingerprints FILE write one line a frame in FILE: the frame's number and
+                      16 hex digits, a fingerprint of everything the plug-in
+                      did in it (its frame of --trace, hashed); the live page
+                      shows the same for the same settings
   --gltf FILE.glb     also bake the played frames into one binary glTF 2.0
                       file, for any 3-D program that imports glTF
   --html FILE.html    also write them as one web page that plays them in a

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "command_line/control_settings.h"
 #include "command_line/number_syntax.h"
 #include "command_line/option_scan.h"
 #include "render/frame_renderer.h"
@@ -53,16 +54,6 @@ void parseSize(const std::string& text, const std::string& what, int& width, int
     }
 }
 
-Options::ControlSetting parseSetting(const std::string& text) {
-    // The value never holds '=', a label might.
-    const auto equals = text.rfind('=');
-    if (equals == std::string::npos || equals == 0) {
-        bad("--set: " + quotedInput(text) + " is not LABEL=VALUE");
-    }
-    const std::string label = text.substr(0, equals);
-    return {label, parseFiniteNumber(text.substr(equals + 1), "--set " + escapedInput(label))};
-}
-
 Options parseCommandLine(const std::vector<std::string>& arguments) {
     Options options;
     scanCommandLine("plugin-host", arguments, options.pluginPath, [&](OptionArgument& option) {
@@ -93,8 +84,11 @@ Options parseCommandLine(const std::vector<std::string>& arguments) {
             if (options.outDir.empty()) {
                 bad("--out: the directory name is empty");
             }
-        } else if (argument == "--trace" || argument == "--replay") {
-            std::string& path = argument == "--trace" ? options.tracePath : options.replayPath;
+        } else if (argument == "--trace" || argument == "--replay" ||
+                   argument == "--fingerprints") {
+            std::string& path = argument == "--trace"    ? options.tracePath
+                                : argument == "--replay" ? options.replayPath
+                                                         : options.fingerprintsPath;
             path = option.value();
             if (path.empty()) {
                 bad(argument + ": the file name is empty");

@@ -22,6 +22,7 @@ struct Options {
     bool pngFrames = false;
     std::vector<ControlSetting> settings;  // in the order given
     std::string tracePath;                 // empty: no boundary trace
+    std::string fingerprintsPath;          // empty: no frame fingerprints
     std::string replayPath;  // empty: the plug-in's inputs come from the host and OpenGL
     bool noRender = false;   // with a replay: no OpenGL, no pictures, only the trace
     std::string gltfPath;    // empty: no glTF bake
@@ -45,6 +46,3 @@ void checkClock(double start, double step, int frames, const std::string& option
 // WIDTHxHEIGHT, each side from Options::kMinSide to FrameRenderer::kMaxSide,
 // or std::runtime_error naming what.
 void parseSize(const std::string& text, const std::string& what, int& width, int& height);
-
-// LABEL=VALUE, or std::runtime_error.
-Options::ControlSetting parseSetting(const std::string& text);

@@ -63,6 +63,9 @@ RunFiles::RunFiles(const Options& options) : outDir_(options.outDir) {
     if (!options.tracePath.empty()) {
         files_.expect(options.tracePath, "trace file", "--trace");
     }
+    if (!options.fingerprintsPath.empty()) {
+        files_.expect(options.fingerprintsPath, "fingerprints file", "--fingerprints");
+    }
     if (!options.gltfPath.empty() && !options.listControls) {
 #if !defined(_WIN32)
         checkBakedFileName(options.gltfPath, ".glb", "--gltf");

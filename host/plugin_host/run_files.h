@@ -35,7 +35,7 @@ class RunFiles {
 
     // The path to write the output folder's file name ("animation.gif") to.
     std::string stage(const std::string& name) { return files_.stage(outPath(name)); }
-    // The path to write the file at path (--trace, --gltf) to.
+    // The path to write the file at path (--trace, --fingerprints, --gltf) to.
     std::string stagePath(const std::string& path) { return files_.stage(path); }
     // Gives every file its real name, or none.
     void commit() { files_.commit(); }

@@ -31,10 +31,13 @@ void RunTrace::replay(Options& options) {
 }
 
 void RunTrace::record(const Options& options, RunFiles& files) {
-    if (options.tracePath.empty()) {
-        return;
+    if (!options.tracePath.empty()) {
+        trace_.recordInto(files.stagePath(options.tracePath), options.tracePath);
     }
-    trace_.recordInto(files.stagePath(options.tracePath), options.tracePath);
+    if (!options.fingerprintsPath.empty()) {
+        trace_.fingerprintsInto(files.stagePath(options.fingerprintsPath),
+                                options.fingerprintsPath);
+    }
 }
 
 void RunTrace::finish() {

@@ -161,6 +161,7 @@ struct TracedEntryPoints {
     }
 
     static void redrawDriver(int id, int second) {
+        BoundaryTrace::active_->startFrame();
         BoundaryTrace::begin("export redraw_driver");
         BoundaryTrace::addInteger(id);
         BoundaryTrace::addInteger(second);
@@ -174,6 +175,7 @@ struct TracedEntryPoints {
         BoundaryTrace::begin("return redraw_driver");
         BoundaryTrace::end();
         // The host's second argument is the frame's number.
+        trace.endFrame(second);
         trace.watch_.endFrame(second, trace.frameClock_);
     }
 };

@@ -1,5 +1,6 @@
 #include "viewer/viewer_options.h"
 
+#include "command_line/control_settings.h"
 #include "command_line/number_syntax.h"
 #include "command_line/option_scan.h"
 #include "session/quoted_input.h"

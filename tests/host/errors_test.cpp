@@ -78,6 +78,23 @@ std::vector<HostileCase> hostileCases() {
         {"TraceInAMissingFolder",
          {"--trace", "{dir}/none/t.trace", kPlugin},
          "cannot write trace file '{dir}/none/t.trace': No such file or directory"},
+        {"FingerprintsIsAFolder",
+         {"--fingerprints", "{dir}/sub", kPlugin},
+         "cannot write fingerprints file '{dir}/sub': Is a directory"},
+        {"FingerprintsInAMissingFolder",
+         {"--fingerprints", "{dir}/none/f.txt", kPlugin},
+         "cannot write fingerprints file '{dir}/none/f.txt': No such file or directory"},
+        {"FingerprintsOntoTheTrace",
+         {"--trace", "{dir}/new.trace", "--fingerprints", "{dir}/sub/../new.trace", kPlugin},
+         "--trace '{dir}/new.trace' and --fingerprints '{dir}/sub/../new.trace' name the same "
+         "file"},
+        {"FingerprintsOntoTheReplayedTracesLink",
+         {"--replay", "{dir}/run.trace", "--trace", "{dir}/t", "--fingerprints", "{dir}/link.trace",
+          kPlugin},
+         "--fingerprints and --replay name the same file '{dir}/run.trace'"},
+        {"FingerprintsKeptOnUnknownLabel",
+         {"--fingerprints", "{dir}/keep.trace", "--set", "nosuch=1", kPlugin},
+         "unknown control label 'nosuch'"},
         {"StaleFrames",
          {"--png-frames", "--frames", "3", kSmall, kPlugin},
          "--png-frames: '{dir}/frame-0003.png' and 1 more of an earlier run lie beyond this "
@@ -282,7 +299,8 @@ std::vector<HostileCase> hostileCases() {
     // user's earlier frames and trace: the longest run of four-digit frame
     // names.
     const std::vector<std::string> longRun = {
-        "--frames", "9999", "--png-frames", kSmall, "--trace", "{dir}/keep.trace", kPlugin};
+        "--frames",         "9999",           "--png-frames",           kSmall, "--trace",
+        "{dir}/keep.trace", "--fingerprints", "{dir}/run.fingerprints", kPlugin};
     cases.push_back({"Interrupted", longRun, "stopped by SIGINT", SIGINT});
     cases.push_back({"Terminated", longRun, "stopped by SIGTERM", SIGTERM});
     cases.push_back({"HungUp", longRun, "stopped by SIGHUP", SIGHUP});

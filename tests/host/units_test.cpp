@@ -13,6 +13,7 @@
 #include "plugin_host/run_files.h"
 #include "session/quoted_input.h"
 #include "session/timeline.h"
+#include "trace/frame_fingerprint.h"
 
 namespace {
 
@@ -43,6 +44,27 @@ TEST(NumberSyntax, OneSpellingForRealAndWholeNumbers) {
         EXPECT_EQ(readWholeNumber(c.text, 1, 1000, whole), c.whole) << c.text;
         EXPECT_EQ(whole, c.whole ? static_cast<int>(c.value) : 0) << c.text;
     }
+}
+
+// A frame's fingerprint folds the bytes of its trace lines, every NaN (any
+// sign, any payload) as "nan", and nothing else alike.
+TEST(FrameFingerprint, FoldsTheLinesWithEveryNanAsOne) {
+    const auto of = [](std::initializer_list<const char*> lines) {
+        FrameFingerprint fingerprint;
+        for (const char* line : lines) {
+            fingerprint.add(line);
+        }
+        return FrameFingerprint::hex(fingerprint.value());
+    };
+    EXPECT_EQ(of({}), "cbf29ce484222325");  // FNV-1a's offset basis
+    EXPECT_EQ(of({"a"}), "af63dc4c8601ec8c");
+    EXPECT_EQ(of({"ab\n", "c\n"}), of({"ab\nc\n"}));
+    const std::string canonical = of({"glVertex3d nan 0x1p+0 nan\n"});
+    EXPECT_EQ(of({"glVertex3d -nan(0x8000000000000) 0x1p+0 nan(0x1)\n"}), canonical);
+    EXPECT_EQ(of({"glVertex3d nan(0x8000000000000) 0x1p+0 -nan(0x8000000000000)\n"}), canonical);
+    EXPECT_NE(of({"glVertex3d inf 0x1p+0 nan\n"}), canonical);
+    EXPECT_NE(of({"glVertex3d nan(0x8000000000000) 0x1p+1 nan\n"}), canonical);
+    EXPECT_NE(of({"glVertex3d nan(0x8) 0x1p+0 nan(\n"}), canonical);  // not a NaN's word
 }
 
 // Input shown in a message stays on its line and shows every byte it holds:
