@@ -12,7 +12,9 @@
 #include "command_line/help_text.h"
 #include "command_line/options.h"
 #include "plugin_host/host_run.h"
+#include "session/plugin_faults.h"
 #include "session/stop_signals.h"
+#include "staging/unfinished_paths.h"
 
 int main(int argc, char** argv) {
 #if defined(_WIN32) && defined(__i386__)
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
     // and x87 code in the C runtime (Wine's acos) gives other results with it.
     _control87(_PC_53, _MCW_PC);
 #endif
+    catchPluginFaults("plugin-host", "no file written or changed", removeUnfinishedPaths);
     catchStopSignals();
     try {
         const Options options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

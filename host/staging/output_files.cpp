@@ -43,6 +43,9 @@ OutputFiles::OutputFiles(const std::string& directory) : directory_(directory) {
             break;
         }
     }
+    for (const std::string& created : createdDirectories_) {
+        unfinishedDirectories_.emplace_back(created, UnfinishedPath::Kind::Folder);
+    }
     try {
         fs::create_directories(directory_, error);
         if (error) {
@@ -74,6 +77,9 @@ std::vector<std::string> OutputFiles::commit() {
         file.commit();
         paths.push_back(file.path());
     }
+    for (UnfinishedPath& directory : unfinishedDirectories_) {
+        directory.keep();
+    }
     committed_ = true;
     return paths;
 }
@@ -96,4 +102,5 @@ void OutputFiles::rollBack() noexcept {
         fs::remove(*it, ignored);
     }
     createdDirectories_.clear();
+    unfinishedDirectories_.clear();
 }

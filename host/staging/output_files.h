@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "staging/staged_file.h"
+#include "staging/unfinished_paths.h"
 
 // The files of one run, written under temporary names in the output
 // directory and given their real names only once all of them are complete.
@@ -35,7 +36,8 @@ class OutputFiles {
     void rollBack() noexcept;
 
     std::string directory_;
-    std::vector<std::string> createdDirectories_;  // deepest last
-    std::deque<StagedFile> staged_;                // stays put as it grows
+    std::vector<std::string> createdDirectories_;       // deepest last
+    std::deque<UnfinishedPath> unfinishedDirectories_;  // the same, for a fault handler
+    std::deque<StagedFile> staged_;                     // stays put as it grows
     bool committed_ = false;
 };

@@ -17,11 +17,19 @@ std::string temporarySuffix() {
     return suffix;
 }
 
-StagedFile::StagedFile(const std::string& path) : path_(path) {
+namespace {
+
+std::string temporaryName(const std::string& path) {
     const fs::path real(path);
-    temporary_ =
-        (real.parent_path() / ("." + real.filename().string() + temporarySuffix())).string();
+    return (real.parent_path() / ("." + real.filename().string() + temporarySuffix())).string();
 }
+
+}  // namespace
+
+StagedFile::StagedFile(const std::string& path)
+    : path_(path),
+      temporary_(temporaryName(path)),
+      unfinished_(temporary_, UnfinishedPath::Kind::File) {}
 
 StagedFile::~StagedFile() {
     if (!committed_) {
@@ -43,5 +51,6 @@ void StagedFile::commit() {
     if (error) {
         throw std::runtime_error("cannot write '" + path_ + "': " + reason);
     }
+    unfinished_.keep();
     committed_ = true;
 }

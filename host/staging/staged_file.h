@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "staging/unfinished_paths.h"
+
 // One file written under a temporary name in the folder of its real one
 // (".NAME.PID.partial"), and given its real name by commit(). Until then an
 // existing file of that name is left as it was; destroying it uncommitted
@@ -22,6 +24,7 @@ class StagedFile {
 
   private:
     std::string path_, temporary_;
+    UnfinishedPath unfinished_;  // removed by a fault handler until committed
     bool committed_ = false;
 };
 

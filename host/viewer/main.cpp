@@ -8,7 +8,9 @@
 #include "command_line/control_settings.h"
 #include "command_line/help_text.h"
 #include "render/offscreen_context.h"
+#include "session/plugin_faults.h"
 #include "session/stop_signals.h"
+#include "staging/unfinished_paths.h"
 #include "viewer/live_plugin.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_options.h"
@@ -29,6 +31,7 @@ int listControls(const ViewerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catchPluginFaults(Viewer::kProgram, "unfinished files removed", removeUnfinishedPaths);
     try {
         const ViewerOptions options =
             parseViewerCommandLine(std::vector<std::string>(argv + 1, argv + argc));

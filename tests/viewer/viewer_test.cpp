@@ -269,18 +269,22 @@ TEST_F(ViewerTest, RestartKeepsTheControlValues) {
 }
 
 // A restart that cannot load the plug-in file names the user's file, never
-// the fresh copy that the viewer loads, and the running copy plays on.
+// the fresh copy that the viewer loads, and the running copy plays on: also
+// when the new file is cut short, as a copy still in progress is.
 TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
     struct Case {
         const char* name;
-        std::string replacement;  // a module, or else this text, for the plug-in file
+        std::string replacement;  // the new plug-in file's bytes
         std::string message;      // in the error, {dir} for the directory
     };
     const Case cases[] = {
         {"NotALibrary", "this text is not a shared library, whatever its name says\n",
          "plugin-viewer: error: cannot load plug-in '{dir}/p.so': {dir}/p.so: "},
-        {"WithoutInit", fixtureModule("without_init"),
+        {"WithoutInit", readFile(fixtureModule("without_init")),
          "plugin-viewer: error: plug-in '{dir}/p.so' has no entry point 'init'\n"},
+        {"CutShort", readFile(kPlugin).substr(0, 100000),
+         "plugin-viewer: error: plug-in file '{dir}/p.so' is cut short or damaged: the end of "
+         "its segment"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,11 +292,7 @@ TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
         const std::filesystem::path built(kPlugin);
         std::filesystem::copy_file(built, dir / "p.so");
         std::filesystem::copy_file(built.parent_path() / "tarvik.so", dir / "tarvik.so");
-        if (std::filesystem::exists(c.replacement)) {
-            std::filesystem::copy_file(c.replacement, dir / "bad.so");
-        } else {
-            std::ofstream(dir / "bad.so") << c.replacement;
-        }
+        std::ofstream(dir / "bad.so", std::ios::binary) << c.replacement;
         // Renamed over it: the running copy's file stays as it was.
         const HostRun run = runViewerBeside(
             dir, "\"$KEYS\" Right && mv bad.so p.so && \"$KEYS\" r Right Escape", {dir / "p.so"});
@@ -455,12 +455,25 @@ std::vector<BadInput> badInputs() {
          {"--script", script, kPlugin},
          "step 1\nshot {dir}/script.txt/a.png\n",
          "output directory '{dir}/script.txt' cannot be written"},
+        // A plug-in that fails inside its call, with the script's shot staged.
+        {"PluginCrashes",
+         {"--script", script, fixtureModule("crashes")},
+         "shot {dir}/a.png\nstep 3\n",
+         "plug-in '" + fixtureModule("crashes") +
+             "' crashed (SIGSEGV, a bad memory access) in redraw_driver at frame 2; unfinished "
+             "files removed"},
+        {"PluginExits",
+         {"--script", script, fixtureModule("exits")},
+         "shot {dir}/a.png\nstep 3\n",
+         "plug-in '" + fixtureModule("exits") +
+             "' called exit(0) in redraw_driver at frame 1; unfinished files removed"},
     };
 }
 
 class ViewerBadInputTest : public testing::TestWithParam<BadInput> {};
 
-// One line naming the problem, exit code 1, and nothing written.
+// One line naming the problem, exit code 1, and nothing written; before it
+// at most the warnings of the frames drawn.
 TEST_P(ViewerBadInputTest, GivesOneLineErrorAndWritesNothing) {
     TempDir dir;
     const BadInput& input = GetParam();
@@ -474,9 +487,16 @@ TEST_P(ViewerBadInputTest, GivesOneLineErrorAndWritesNothing) {
     const std::vector<std::string> before = listDirectory(dir.path());
     const HostRun run = runViewer(arguments);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(expanded(input.message, dir.path())), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.rfind("plugin-viewer: error: ", 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    // Only warnings may come before the error's line.
+    const std::size_t lastLine = run.err.rfind('\n', run.err.size() - 2) + 1;
+    const std::string warning = "plugin-viewer: warning: ";
+    for (std::size_t at = 0; at < lastLine; at = run.err.find('\n', at) + 1) {
+        EXPECT_EQ(run.err.compare(at, warning.size(), warning), 0) << run.err;
+    }
+    const std::string said = run.err.substr(lastLine);
+    EXPECT_NE(said.find(expanded(input.message, dir.path())), std::string::npos) << run.err;
+    EXPECT_EQ(said.rfind("plugin-viewer: error: ", 0), 0u) << run.err;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << run.err;
     EXPECT_EQ(listDirectory(dir.path()), before);
 }
 
