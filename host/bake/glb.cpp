@@ -13,3 +13,11 @@ Glb glbOf(const DrawRecording& recording) {
     std::vector<std::string> notes = writeGlb(recording, out);
     return {out.str(), std::move(notes)};
 }
+
+void checkGlbFrame(const DrawRecording& recording, std::size_t frame) {
+    RecordingModel::checkFrame(recording, frame);
+}
+
+void checkGlbTimes(const std::vector<double>& times) {
+    RecordingModel::keyTimes(times);
+}

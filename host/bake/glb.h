@@ -31,3 +31,13 @@ std::vector<std::string> writeGlb(const DrawRecording& recording, std::ostream& 
 
 // The same, into memory.
 Glb glbOf(const DrawRecording& recording);
+
+// What writeGlb would refuse of one frame of recording (a number that is not
+// finite), thrown as writeGlb throws it: a run checks each frame as it is
+// recorded and stops there, not at its end. As cheap as the frame is small.
+void checkGlbFrame(const DrawRecording& recording, std::size_t frame);
+
+// What writeGlb would refuse of the frames' times (a time that is not
+// finite, or not after the one before as a float), known before the first
+// frame; thrown as writeGlb throws it.
+void checkGlbTimes(const std::vector<double>& times);

@@ -61,15 +61,24 @@ void RecordingModel::frameTimes() {
                          "; glTF's time starts at 0, so the animation runs " +
                          std::to_string(shift) + " later");
     }
-    std::vector<float> times;
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        times.push_back(finite(frames[f].time + shift, frameText(f) + "'s time"));
-        if (f > 0 && !(times[f] > times[f - 1])) {
+    std::vector<double> times;
+    for (const DrawRecording::Frame& frame : frames) {
+        times.push_back(frame.time);
+    }
+    times_ = keyTimes(times);
+}
+
+std::vector<float> RecordingModel::keyTimes(const std::vector<double>& times) {
+    const double shift = !times.empty() && times[0] < 0 ? -times[0] : 0;
+    std::vector<float> keys;
+    for (std::size_t f = 0; f < times.size(); ++f) {
+        keys.push_back(finite(times[f] + shift, frameText(f) + "'s time"));
+        if (f > 0 && !(keys[f] > keys[f - 1])) {
             throw std::runtime_error(frameText(f) + "'s time is not after " + frameText(f - 1) +
                                      "'s as a float; a glTF animation needs increasing times");
         }
     }
-    times_ = times;
+    return keys;
 }
 
 // The played frames' times, made when the first channel needs them.

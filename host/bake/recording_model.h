@@ -15,11 +15,12 @@
 #include "bake/gltf_builder.h"
 #include "bake/world_transform.h"
 
-// Private to the bake (writeGlb in glb.h is its one user). Its members are
-// defined by concept: the steps, the frame times and the animation in
+// Private to the bake (glb.h is its one user). Its members are defined by
+// concept: the steps, the frame times and the animation in
 // recording_model.cpp; materials, the drawn frames and the morph-target
 // shapes in recording_model_meshes.cpp; the camera, lights and boxes in
-// recording_model_scene.cpp.
+// recording_model_scene.cpp; the check of one frame in
+// recording_model_check.cpp.
 class RecordingModel {
   public:
     explicit RecordingModel(const DrawRecording& recording) : recording_(recording) {}
@@ -27,9 +28,29 @@ class RecordingModel {
     // Builds the model and writes it to out as binary glTF; gives the notes.
     std::vector<std::string> write(std::ostream& out);
 
+    // What write() would refuse of frame f, thrown as write() throws it,
+    // with the same conversions (recording_model_check.cpp).
+    static void checkFrame(const DrawRecording& recording, std::size_t f);
+    // The frames' times as glTF's keyframe times: moved to start at 0 and
+    // made floats, which must increase; throws as write() does.
+    static std::vector<float> keyTimes(const std::vector<double>& times);
+
   private:
     using Vec3f = GltfBuilder::Vec3f;
     using Colour = std::array<float, 3>;
+
+    // A box's node in one frame.
+    struct BoxParts {
+        std::array<float, 3> translation{}, scale{};
+        std::array<float, 4> rotation{};
+        bool sheared = false;  // its matrix shears or projects: the nearest parts
+    };
+    // A light's node and light; false from lightParts for one that lights nothing.
+    struct LightParts {
+        std::vector<double> colour, rotation, translation;
+        bool directional = true;
+        double intensity = 1;
+    };
 
     // A primitive as glTF draws it: OpenGL's quads and polygons become
     // triangles, and what OpenGL would not draw (too few vertices) is dropped.
@@ -51,6 +72,8 @@ class RecordingModel {
     // recording_model_meshes.cpp
     static Vec3f finite3(const DrawRecording::Vec3& v, const std::string& what);
     static Vec3f unit(const DrawRecording::Vec3& n, const std::string& what);
+    static Colour materialColour(const DrawRecording::Colour& colour, bool lit,
+                                 const std::string& what);
     std::size_t material(const DrawRecording::Colour& colour, bool lit, const std::string& what);
     std::vector<std::vector<Drawn>> drawnFrames();
     void shapes(const std::vector<std::vector<Drawn>>& frames);
@@ -60,9 +83,13 @@ class RecordingModel {
     // recording_model_scene.cpp
     int boxMesh(std::size_t material);
     void boxes();
+    static BoxParts boxParts(const DrawRecording::Box& box, const std::string& what);
     void camera();
     void place(int node, const world_transform::Matrix& m, const std::string& what);
     void lights();
+    static bool lightParts(const DrawRecording::Light& light, const DrawRecording::Vec3& centre,
+                           const std::string& what, LightParts& parts);
+    static bool draws(const DrawRecording::Frame& frame);
     static bool sameLights(const std::vector<DrawRecording::Light>& a,
                            const std::vector<DrawRecording::Light>& b);
     static DrawRecording::Vec3 drawingCentre(const DrawRecording::Frame& frame);

@@ -5,10 +5,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bake/draw_recorder.h"
+#include "bake/glb.h"
 #include "bake/glb_file.h"
 #include "plugin_host/run_observer.h"
+#include "session/timeline.h"
 #include "staging/output_files.h"
 
 namespace fs = std::filesystem;
@@ -29,17 +32,30 @@ std::string existingFolder(const std::string& path) {
 class GltfObserver : public RunObserver {
   public:
     // Checks that path names a .glb file in a folder that exists and can be
-    // written; throws std::runtime_error with a one-line message if not.
-    explicit GltfObserver(const std::string& path)
-        : path_(path),
-          files_(existingFolder(path)),
-          staged_(files_.stage(fs::path(path).filename())) {}
+    // written, and that glTF can hold the run's frame times; throws
+    // std::runtime_error with a one-line message if not.
+    GltfObserver(const std::string& path, const std::vector<double>& times)
+        : path_(path), files_(existingFolder(path)) {
+        try {
+            checkGlbTimes(times);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(std::string("--gltf: ") + error.what());
+        }
+        staged_ = files_.stage(fs::path(path).filename());
+    }
 
     // The hooks pass on only the plug-in's own calls, made inside its entry
     // points (boundary_observer.h), so the recorder follows the whole run:
     // the start-up's calls and each frame's.
     void runStarts() override { following_.emplace(&recorder_); }
     void frameStarts(double time) override { recorder_.beginFrame(time); }
+    void frameEnds() override {
+        try {
+            checkGlbFrame(recorder_.recording(), recorder_.recording().frames.size() - 1);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(std::string("--gltf: ") + error.what());
+        }
+    }
 
     void runEnds(const Camera& camera) override {
         following_.reset();
@@ -73,5 +89,11 @@ std::unique_ptr<RunObserver> runObserver(const Options& options) {
     if (options.gltfPath.empty() || options.listControls) {
         return std::make_unique<RunObserver>();
     }
-    return std::make_unique<GltfObserver>(options.gltfPath);
+    // The times the run will draw its frames at, as played_frames.cpp plays them.
+    std::vector<double> times;
+    for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
+         timeline.advance()) {
+        times.push_back(timeline.time());
+    }
+    return std::make_unique<GltfObserver>(options.gltfPath, times);
 }

@@ -63,6 +63,9 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
         const double time = timeline.time();
         observer.frameStarts(time);
         const Image picture = renderer.render([&] { session.drawFrame(time, frame); });
+        // What is wrong with the frame fails the run now, not at its end.
+        observer.frameEnds();
+        trace.throwIfFailed();
         clock.frame(frame, time, trace);
         gif.addFrame(picture);
         if (options.pngFrames) {
@@ -111,6 +114,8 @@ ClockSeen playWithoutRendering(const Options& options, HostSession& session,
         stopIfSignalled();
         observer.frameStarts(timeline.time());
         session.drawFrame(timeline.time(), timeline.frame());
+        observer.frameEnds();
+        trace.throwIfFailed();
         clock.frame(timeline.frame(), timeline.time(), trace);
     }
     return clock;

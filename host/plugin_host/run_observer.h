@@ -16,6 +16,9 @@ class RunObserver {
     virtual void runStarts() {}
     // Before the plug-in draws the frame at host time t.
     virtual void frameStarts(double /*time*/) {}
+    // After it drew it: throws std::runtime_error (one line) if the frame
+    // holds what the observer's file cannot, so the run stops there.
+    virtual void frameEnds() {}
     // After the last frame, seen by camera: writes the observer's files
     // under their temporary names.
     virtual void runEnds(const Camera& /*camera*/) {}

@@ -170,6 +170,7 @@ struct TracedEntryPoints {
         BoundaryTrace::end();
         BoundaryTrace& trace = *BoundaryTrace::active_;
         trace.frameClock_ = std::numeric_limits<double>::quiet_NaN();
+        trace.frame_ = second;
         {
             InsideExport inside;
             trace.plugin_.redraw_driver(id, second);

@@ -31,6 +31,7 @@ struct HostileCase {
     int signal = 0;                      // sent once the run is under way
     int ignoredAtStart = 0;              // ignored when the run starts (nohup), and sent first
     std::string awaited = "";            // on stdout before the signal is sent
+    int fileSizeLimit = 0;               // in KiB, the run's limit (ulimit -f)
 };
 
 void PrintTo(const HostileCase& input, std::ostream* os) {
@@ -180,6 +181,19 @@ std::vector<HostileCase> hostileCases() {
                              "' was in redraw_driver at frame 2; no file written or changed",
                          signal, 0, "fixture: hanging\n"});
     }
+    // What is wrong at a frame ends the run there, not at its end: the
+    // diverged ball's frame 1045 of 100000, a trace file that stops growing.
+    cases.push_back({"GltfOfADivergedBall",
+                     {"--frames", "100000", kSmall, "--gltf", "{dir}/ball.glb", kPlugin},
+                     "--gltf: frame 1045: a vertex is not a finite float"});
+    cases.push_back({"GltfTimesThatStopAsFloats",
+                     {"--start", "1e7", "--step", "1e-3", "--gltf", "{dir}/ball.glb", kPlugin},
+                     "--gltf: frame 1's time is not after frame 0's as a float"});
+    HostileCase tooLarge{"TraceFileTooLarge",
+                         {"--frames", "100000", kSmall, "--trace", "{dir}/new.trace", kPlugin},
+                         "cannot write trace file '{dir}/new.trace' at frame "};
+    tooLarge.fileSizeLimit = 256;
+    cases.push_back(tooLarge);
     for (const char* entry :
          {"getExportModelName", "patchControl", "assignID", "init", "redraw_driver"}) {
         cases.push_back({entry,
@@ -279,6 +293,15 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         }
         if (!ownOutput) {
             arguments.insert(arguments.begin(), {"--out", dir_.path()});
+        }
+        if (test.fileSizeLimit > 0) {
+            // Writes past the limit fail with EFBIG instead of the signal ending the run.
+            arguments.insert(arguments.begin(),
+                             {"-c",
+                              "trap '' XFSZ; ulimit -f " + std::to_string(test.fileSizeLimit) +
+                                  " && exec \"$0\" \"$@\"",
+                              PLUGIN_HOST_PATH});
+            return runProgram("sh", arguments);
         }
         return test.signal == 0
                    ? runHost(arguments)

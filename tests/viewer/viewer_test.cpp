@@ -467,6 +467,11 @@ std::vector<BadInput> badInputs() {
          "shot {dir}/a.png\nstep 3\n",
          "plug-in '" + fixtureModule("exits") +
              "' called exit(0) in redraw_driver at frame 1; unfinished files removed"},
+        // A frame the script's export cannot hold stops it there.
+        {"ExportOfWhatGltfCannotHold",
+         {"--script", script, NAN_FIXTURE_PATH},
+         "step 99\nexport {dir}/nan.glb\n",
+         "line 1: for the export at line 2: frame 1: a vertex is not a finite float"},
     };
 }
 
