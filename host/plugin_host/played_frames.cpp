@@ -1,7 +1,5 @@
 #include "plugin_host/played_frames.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 #include "images/contact_sheet.h"
 #include "images/gif_writer.h"
 #include "images/png_writer.h"
+#include "plugin_host/progress_line.h"
 #include "plugin_host/run_files.h"
 #include "session/stop_signals.h"
 #include "session/timeline.h"
@@ -23,31 +22,6 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
-// On a terminal the progress line counts up in place; elsewhere one line.
-class ProgressLine {
-  public:
-    explicit ProgressLine(int frames) : frames_(frames), terminal_(isatty(STDERR_FILENO) != 0) {
-        if (!terminal_) {
-            std::fprintf(stderr, "plugin-host: rendering %s\n", frameCount(frames).c_str());
-        }
-    }
-    void rendered(int frame) const {
-        if (terminal_) {
-            std::fprintf(stderr, "\rplugin-host: rendering frame %d of %d", frame + 1, frames_);
-        }
-    }
-    // After the last frame: the line ends.
-    void end() const {
-        if (terminal_) {
-            std::fputc('\n', stderr);
-        }
-    }
-
-  private:
-    int frames_;
-    bool terminal_;
-};
-
 ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSession& session,
                      const BoundaryTrace& trace, OutputFiles& files, RunObserver& observer) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
@@ -55,7 +29,8 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
     std::size_t nextSheetFrame = 0;
     ContactSheet sheet;
     ClockSeen clock;
-    const ProgressLine progress(options.frames);
+    const std::string rendering = "rendering " + frameCount(options.frames);
+    ProgressLine progress(options.frames, rendering.c_str());
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
@@ -76,9 +51,9 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
                       "frame " + std::to_string(frame) + "  t=" + format("%g", clock.last));
             ++nextSheetFrame;
         }
-        progress.rendered(frame);
+        progress.frameDone(frame + 1);
     }
-    progress.end();
+    progress.finish();
     gif.close();
     writePng(files.stage("contact-sheet.png"), sheet.compose());
     return clock;
@@ -109,6 +84,7 @@ ClockSeen renderFrames(const Options& options, FrameRenderer& renderer, HostSess
 ClockSeen playWithoutRendering(const Options& options, HostSession& session,
                                const BoundaryTrace& trace, RunObserver& observer) {
     ClockSeen clock;
+    ProgressLine progress(options.frames, nullptr);
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
@@ -117,6 +93,8 @@ ClockSeen playWithoutRendering(const Options& options, HostSession& session,
         observer.frameEnds();
         trace.throwIfFailed();
         clock.frame(timeline.frame(), timeline.time(), trace);
+        progress.frameDone(timeline.frame() + 1);
     }
+    progress.finish();
     return clock;
 }

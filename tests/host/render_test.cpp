@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,47 @@ TEST(Controls, SetByLabelMovesTheBallFromTheFirstFrame) {
                  "start y=1.5", "--out", out.path(), ZORBEL_MODULE_PATH});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     expectBallAt(readPng(out / frameName(0)), -1.5, 1.5);
+}
+
+// On a terminal (script(1) gives the run one) a run longer than about two
+// seconds shows its progress in place, then its count and time; a shorter
+// one shows nothing there. Away from a terminal a run says that it renders,
+// once, and no more.
+TEST(Progress, ShownInPlaceOnATerminalOnceARunTakesLong) {
+    TempDir dir;
+    const auto onTerminal = [](const std::vector<std::string>& arguments) {
+        std::string command = std::string("'") + PLUGIN_HOST_PATH + "'";
+        for (const std::string& argument : arguments) {
+            command += " '" + argument + "'";
+        }
+        return runProgram("script", {"-qec", command, "/dev/null"});
+    };
+    // A tenth of a second a frame: three seconds in all.
+    const std::vector<std::string> slow = {"--frames", "30",         "--size=16x16",
+                                           "--out",    dir / "slow", fixtureModule("slow")};
+    const HostRun shown = onTerminal(slow);
+    ASSERT_EQ(shown.exitCode, 0) << shown.out;
+    const std::regex progress("\rplugin-host: frame (\\d+) of 30, [0-9.]+ frames/s, \\d+ s left");
+    int lines = 0;
+    for (auto it = std::sregex_iterator(shown.out.begin(), shown.out.end(), progress);
+         it != std::sregex_iterator(); ++it, ++lines) {
+        EXPECT_GE(std::stoi((*it)[1]), 15) << "within the quiet first two seconds";
+    }
+    EXPECT_GE(lines, 2) << shown.out;
+    EXPECT_TRUE(std::regex_search(
+        shown.out, std::regex("\rplugin-host: 30 frames in [34] s, [0-9.]+ frames/s *\r\n")))
+        << shown.out;
+    EXPECT_EQ(shown.out.find("rendering"), std::string::npos) << shown.out;
+
+    const HostRun quick =
+        onTerminal({"--frames", "3", "--size=16x16", "--out", dir / "quick", ZORBEL_MODULE_PATH});
+    ASSERT_EQ(quick.exitCode, 0) << quick.out;
+    EXPECT_EQ(quick.out.find("\rplugin-host"), std::string::npos) << quick.out;
+    EXPECT_EQ(quick.out.find("rendering"), std::string::npos) << quick.out;
+
+    const HostRun logged = runHost(slow);
+    ASSERT_EQ(logged.exitCode, 0) << logged.err;
+    EXPECT_EQ(logged.err, "plugin-host: rendering 30 frames\n");
 }
 
 }  // namespace
