@@ -10,16 +10,16 @@
 
 namespace {
 
-std::atomic<bool> open{false};
+std::atomic<bool> lineOpen{false};
 
 }  // namespace
 
-void noteOpenLine(bool isOpen) {
-    open = isOpen;
+void noteOpenLine(bool open) {
+    lineOpen = open;
 }
 
 void endOpenLine() {
-    if (open.exchange(false)) {
+    if (lineOpen.exchange(false)) {
 #if defined(_WIN32)
         (void)!_write(2, "\n", 1);
 #else

@@ -123,9 +123,21 @@ Line& plugin(Line& line) {
 
 // Says the line, removes what the run leaves unfinished and ends it.
 [[noreturn]] void endRun(Line& line, int exitCode) {
+    // A second fault or signal while ending (the cleanup itself stuck or
+    // faulting) ends the process at once.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        _exit(exitCode);
+    }
     line << "; " << outcome << "\n";
     endOpenLine();
     writeError(line.text(), line.size());
+#if defined(_WIN32)
+    // Windows removes no file that is still open: the run's writers' are
+    // closed first. (The stream locks are the faulting thread's own; if
+    // another thread holds one, a second Ctrl+C ends the wait.)
+    _fcloseall();
+#endif
     if (loadingCopy[0] != '\0') {
         removeFile(loadingCopy);
     }
