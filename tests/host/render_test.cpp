@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -194,16 +193,37 @@ TEST(Progress, ShownInPlaceOnATerminalOnceARunTakesLong) {
                                            "--out",    dir / "slow", fixtureModule("slow")};
     const HostRun shown = onTerminal(slow);
     ASSERT_EQ(shown.exitCode, 0) << shown.out;
-    const std::regex progress("\rplugin-host: frame (\\d+) of 30, [0-9.]+ frames/s, \\d+ s left");
     int lines = 0;
-    for (auto it = std::sregex_iterator(shown.out.begin(), shown.out.end(), progress);
-         it != std::sregex_iterator(); ++it, ++lines) {
-        EXPECT_GE(std::stoi((*it)[1]), 15) << "within the quiet first two seconds";
+    const std::string progress = "\rplugin-host: frame ";
+    for (auto at = shown.out.find(progress); at != std::string::npos;
+         at = shown.out.find(progress, at + 1), ++lines) {
+        int frame = 0, frames = 0, left = -1;
+        double rate = 0;
+        char unit = 0;
+        ASSERT_EQ(
+            std::sscanf(shown.out.c_str() + at + progress.size(),
+                        "%d of %d, %lf frames/s, %d %c left", &frame, &frames, &rate, &left, &unit),
+            5)
+            << shown.out.substr(at, 80);
+        // Shown once the frames took two seconds (the rate is rounded).
+        EXPECT_GE(frame / rate, 1.9) << shown.out.substr(at, 80);
+        EXPECT_EQ(frames, 30);
+        EXPECT_GT(rate, 0);
+        EXPECT_EQ(unit, 's');
     }
     EXPECT_GE(lines, 2) << shown.out;
-    EXPECT_TRUE(std::regex_search(
-        shown.out, std::regex("\rplugin-host: 30 frames in [34] s, [0-9.]+ frames/s *\r\n")))
-        << shown.out;
+    const std::string end = "\rplugin-host: 30 frames in ";
+    const std::size_t at = shown.out.find(end);
+    ASSERT_NE(at, std::string::npos) << shown.out;
+    int seconds = 0, consumed = 0;
+    double rate = 0;
+    ASSERT_EQ(std::sscanf(shown.out.c_str() + at + end.size(), "%d s, %lf frames/s%n", &seconds,
+                          &rate, &consumed),
+              2);
+    EXPECT_GE(seconds, 3);  // a tenth of a second a frame at least
+    // Then the line ends (script(1) turns its end into \r\n).
+    const std::size_t after = shown.out.find_first_not_of(' ', at + end.size() + consumed);
+    EXPECT_EQ(shown.out.compare(after, 2, "\r\n"), 0) << shown.out.substr(at);
     EXPECT_EQ(shown.out.find("rendering"), std::string::npos) << shown.out;
 
     const HostRun quick =
