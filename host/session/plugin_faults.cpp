@@ -309,16 +309,27 @@ void stopNowIfInsidePluginCall(int signal) {
     endRun(line, 128 + signal);
 }
 
+namespace {
+
+// The record of the call in progress, cheap enough for every call: the
+// entry point and frame stored plainly, then the one store that the handler
+// and this thread must see in order with the stop signal's flag.
+void markCall(const char* entry, int frame, bool in) {
+    entryPoint.store(entry, std::memory_order_relaxed);
+    frameNumber.store(frame, std::memory_order_relaxed);
+    inside.store(in, in ? std::memory_order_seq_cst : std::memory_order_release);
+}
+
+}  // namespace
+
 PluginCall::PluginCall(const char* entry, int frame)
-    : outerEntryPoint_(entryPoint), outerFrame_(frameNumber), outerInside_(inside) {
-    entryPoint = entry;
-    frameNumber = frame;
-    inside = true;
+    : outerEntryPoint_(entryPoint.load(std::memory_order_relaxed)),
+      outerFrame_(frameNumber.load(std::memory_order_relaxed)),
+      outerInside_(inside.load(std::memory_order_relaxed)) {
+    markCall(entry, frame, true);
     // After the mark: a signal before it is seen here, one after it by the handler.
     if (caughtStopSignal() != 0) {
-        inside = outerInside_;
-        entryPoint = outerEntryPoint_;
-        frameNumber = outerFrame_;
+        markCall(outerEntryPoint_, outerFrame_, outerInside_);
         stopIfSignalled();
     }
 }
@@ -326,9 +337,7 @@ PluginCall::PluginCall(const char* entry, int frame)
 PluginCall::PluginCall() : PluginCall(nullptr, -1) {}
 
 PluginCall::~PluginCall() {
-    inside = outerInside_;
-    entryPoint = outerEntryPoint_;
-    frameNumber = outerFrame_;
+    markCall(outerEntryPoint_, outerFrame_, outerInside_);
 }
 
 PluginLoad::PluginLoad(const std::string& shownAs, const std::string& loadedPath) {
