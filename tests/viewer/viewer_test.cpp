@@ -567,9 +567,9 @@ TEST(ViewerKeysTextTest, TypedDirectoryIsWhereThePictureGoes) {
 }
 
 // A stop signal sent during a recording, a script's or one started with the
-// "record GIF" button: the viewer stops at the next frame boundary, exits with
-// 128 + the signal's number, and leaves the files as they were, with no
-// temporary behind.
+// "record GIF" button: the viewer stops at the next frame boundary (at once
+// if the plug-in is inside its frame), exits with 128 + the signal's number,
+// and leaves the files as they were, with no temporary behind.
 struct StopCase {
     const char* name;
     int signal;
@@ -603,9 +603,22 @@ TEST_P(ViewerStopTest, StopsCleanlyDuringARecording) {
                          : std::vector<std::string>{"--script", "script.txt", kPlugin});
     EXPECT_EQ(run.exitCode, 128 + stop.signal);
     // The last line of stderr: a script's step tells its progress before it.
+    // A signal that finds the plug-in inside its frame ends the run there
+    // and says so.
     const std::string said = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
-    EXPECT_EQ(said, std::string("plugin-viewer: stopped by ") + stop.name +
-                        "; unfinished files removed\n");
+    const std::string stopped = std::string("plugin-viewer: stopped by ") + stop.name;
+    const std::string removed = "; unfinished files removed\n";
+    const std::string inside = " while plug-in '" + kPlugin + "' was in redraw_driver at frame ";
+    if (said.compare(stopped.size(), inside.size(), inside) == 0) {
+        const std::string frame =
+            said.substr(stopped.size() + inside.size(),
+                        said.size() - stopped.size() - inside.size() - removed.size());
+        EXPECT_EQ(said, stopped + inside + frame + removed);
+        EXPECT_EQ(frame.find_first_not_of("0123456789"), std::string::npos) << said;
+        EXPECT_FALSE(frame.empty()) << said;
+    } else {
+        EXPECT_EQ(said, stopped + removed);
+    }
     EXPECT_EQ(listDirectory(dir / "out"), before);
     EXPECT_EQ(readFile(dir / gif), "an earlier recording\n");
     EXPECT_EQ(readFile(dir / "out/shot.png"), "an earlier shot\n");
