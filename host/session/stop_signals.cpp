@@ -3,6 +3,8 @@
 #include <csignal>
 #include <string>
 
+#include "session/plugin_faults.h"
+
 namespace {
 
 // All the handler may touch: a signal handler can only safely store to a
@@ -13,6 +15,8 @@ extern "C" void noteStopSignal(int signal) {
     if (caught == 0) {
         caught = signal;
     }
+    // The plug-in's call may never return: the run ends now, cleaning up.
+    stopNowIfInsidePluginCall(signal);
 }
 
 std::string describe(int signal) {

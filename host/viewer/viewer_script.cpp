@@ -42,8 +42,11 @@ bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
     StagedFiles files(StagedFiles::Repeats::sameFile);
     checkScript(commands, files);
     files.open(stopIfSignalled);
+    const std::vector<int> exports = exportLines(commands);
     bool quit = false;
-    for (const ScriptCommand& command : commands) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const ScriptCommand& command = commands[i];
+        exportLine_ = exports[i];
         stopIfSignalled();
         try {
             quit = runCommand(command, files);
@@ -56,6 +59,7 @@ bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
             break;
         }
     }
+    exportLine_ = 0;
     if (recording_) {
         recording_->gif->close();
         recording_.reset();
@@ -107,6 +111,22 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
             return;
         }
     }
+}
+
+std::vector<int> Viewer::exportLines(const std::vector<ScriptCommand>& commands) {
+    std::vector<int> lines(commands.size() + 1);
+    int next = 0;  // the export after the command, with no restart between
+    for (std::size_t i = commands.size(); i-- > 0;) {
+        lines[i] = next;
+        if (commands[i].kind == ScriptCommand::Kind::Export) {
+            next = commands[i].line;
+        } else if (commands[i].kind == ScriptCommand::Kind::Restart ||
+                   commands[i].kind == ScriptCommand::Kind::Quit) {
+            next = 0;
+        }
+    }
+    lines.back() = next;
+    return lines;
 }
 
 // Exactly so many frames, whatever the wall clock. The window is painted as
