@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "images/png_writer.h"
+#include "staging/unfinished_paths.h"
 
 namespace {
 
@@ -137,6 +138,9 @@ void FramePipeline::work(GifFrameEncoder& encoder, Frame& frame) const {
         renderer_.resolve(frame.rows, frame.picture);
         encoder.encode(frame.picture, gifDelay_, frame.gifFrame);
         if (!frame.pngPath.empty()) {
+            // A staged file, made on this thread: a fault handler's removal
+            // of the run's files waits for it (unfinished_paths.h).
+            const UnfinishedWrite writing;
             writePng(frame.pngPath, frame.picture);
         }
     } catch (...) {

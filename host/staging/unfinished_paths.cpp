@@ -1,11 +1,13 @@
 #include "staging/unfinished_paths.h"
 
 #include <atomic>
+#include <stdexcept>
 #include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -15,6 +17,24 @@ namespace {
 UnfinishedPath* newest = nullptr;
 // Set while the list changes: a handler that interrupts the change leaves it be.
 std::atomic<bool> changing{false};
+
+// The writes on other threads in progress, and whether the removal has begun.
+// Each side stores, then loads what the other stores (sequentially
+// consistent): either the write sees the removal and makes no file, or the
+// removal sees the write and waits for it.
+std::atomic<int> writing{0};
+std::atomic<bool> removing{false};
+
+constexpr int kWriteWaits = 500;  // of a millisecond each
+
+void waitAMillisecond() {
+#if defined(_WIN32)
+    Sleep(1);
+#else
+    const timespec millisecond = {0, 1000 * 1000};
+    nanosleep(&millisecond, nullptr);
+#endif
+}
 
 void removePath(const char* path, bool folder) {
 #if defined(_WIN32)
@@ -56,7 +76,23 @@ void UnfinishedPath::keep() {
     changing = false;
 }
 
+UnfinishedWrite::UnfinishedWrite() {
+    writing.fetch_add(1);
+    if (removing.load()) {
+        writing.fetch_sub(1);
+        throw std::runtime_error("the run is ending: no file is written now");
+    }
+}
+
+UnfinishedWrite::~UnfinishedWrite() {
+    writing.fetch_sub(1);
+}
+
 void removeUnfinishedPaths() noexcept {
+    removing.store(true);
+    for (int wait = 0; wait < kWriteWaits && writing.load() > 0; ++wait) {
+        waitAMillisecond();
+    }
     if (changing) {
         return;
     }

@@ -757,6 +757,19 @@ TEST(StandardOutput, TracedToItHoldsTheTraceAlone) {
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"out"});
 }
 
+// A plug-in's crash ends the run while workers still write the frames before
+// it: none of their files is left, nor the folder the run made, however the
+// threads fall. Run again and again, as a file left is a matter of timing.
+TEST(PluginFaults, LeaveNoFrameAWorkerWasWriting) {
+    TempDir dir;
+    for (int run = 0; run < 40; ++run) {
+        const HostRun crashed = runHost({"--png-frames", "--frames", "5", kSmall, "--out",
+                                         dir / "out", fixtureModule("crashes")});
+        ASSERT_EQ(crashed.exitCode, 1) << crashed.err;
+        ASSERT_EQ(listDirectory(dir.path()), std::vector<std::string>{}) << "run " << run;
+    }
+}
+
 // A file replaced keeps who may read it, and, under root, whose it is.
 TEST(ReplacedFiles, KeepTheirModeAndOwner) {
     TempDir dir;
