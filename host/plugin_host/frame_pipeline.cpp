@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "images/png_writer.h"
+#include "session/stop_signals.h"
 #include "staging/unfinished_paths.h"
 
 namespace {
@@ -115,6 +116,8 @@ bool FramePipeline::takeOldest(std::unique_lock<std::mutex>& lock, bool wait) {
 }
 
 void FramePipeline::workerLoop() {
+    // Stop signals are the run's thread's to take, between its frames.
+    blockStopSignals();
     GifFrameEncoder encoder;
     std::unique_lock lock(mutex_);
     for (;;) {

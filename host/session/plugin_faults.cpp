@@ -15,6 +15,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -31,6 +32,22 @@ void (*removeUnfinished)() = nullptr;
 std::atomic<bool> inside{false};
 std::atomic<const char*> entryPoint{nullptr};  // null while loading
 std::atomic<int> frameNumber{-1};
+// The thread inside it: a fault on another (a worker making a frame's
+// picture) is the host's own.
+std::atomic<std::uintptr_t> callingThread{0};
+
+std::uintptr_t thisThread() {
+#if defined(_WIN32)
+    return GetCurrentThreadId();
+#else
+    return static_cast<std::uintptr_t>(pthread_self());
+#endif
+}
+
+// Whether a fault on this thread is the plug-in's.
+bool faultIsThePlugins() {
+    return inside && callingThread.load(std::memory_order_relaxed) == thisThread();
+}
 
 // The plug-in's file as the user knows it, and the private copy being loaded.
 char pluginFile[4096] = "";
@@ -197,7 +214,7 @@ const char* describeException(DWORD code) {
 LONG WINAPI onException(EXCEPTION_POINTERS* info) {
     const EXCEPTION_RECORD& record = *info->ExceptionRecord;
     const char* what = describeException(record.ExceptionCode);
-    if (!inside || what == nullptr) {
+    if (!faultIsThePlugins() || what == nullptr) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
@@ -208,13 +225,13 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
 }
 
 extern "C" void onAbort(int) {
-    if (inside) {
+    if (faultIsThePlugins()) {
         endRunForFault("aborted (SIGABRT)");
     }
 }
 
 void onExit() {
-    if (inside) {
+    if (faultIsThePlugins()) {
         endRunForFault("called exit()");
     }
 }
@@ -239,7 +256,7 @@ const char* describeSignal(int signal) {
 }
 
 extern "C" void onFault(int signal, siginfo_t* info, void* /*context*/) {
-    if (inside) {
+    if (faultIsThePlugins()) {
         const bool overrun = signal == SIGSEGV && info != nullptr &&
                              inGuardPage(reinterpret_cast<std::uintptr_t>(info->si_addr));
         endRunForFault(overrun ? kNameOverrun : describeSignal(signal));
@@ -255,7 +272,7 @@ extern "C" void onFault(int signal, siginfo_t* info, void* /*context*/) {
 }
 
 extern "C" void onExit(int status, void* /*unused*/) {
-    if (inside) {
+    if (faultIsThePlugins()) {
         Line what;
         what << "called exit(" << static_cast<long>(status) << ")";
         endRunForFault(what.text());
@@ -312,11 +329,12 @@ void stopNowIfInsidePluginCall(int signal) {
 namespace {
 
 // The record of the call in progress, cheap enough for every call: the
-// entry point and frame stored plainly, then the one store that the handler
-// and this thread must see in order with the stop signal's flag.
+// entry point, frame and thread stored plainly, then the one store that the
+// handler and this thread must see in order with the stop signal's flag.
 void markCall(const char* entry, int frame, bool in) {
     entryPoint.store(entry, std::memory_order_relaxed);
     frameNumber.store(frame, std::memory_order_relaxed);
+    callingThread.store(in ? thisThread() : 0, std::memory_order_relaxed);
     inside.store(in, in ? std::memory_order_seq_cst : std::memory_order_release);
 }
 

@@ -14,9 +14,9 @@
 //
 // The handlers only write(2) a line made beforehand of what is known, call
 // the program's async-signal-safe removal of its unfinished files and _exit.
-// A fault outside the plug-in's calls is the host's own: its files are
-// removed and it ends as it would without the handlers (a core, a
-// sanitizer's report).
+// A fault outside the plug-in's calls, or on another thread than the one
+// inside the call, is the host's own: its files are removed and it ends as
+// it would without the handlers (a core, a sanitizer's report).
 
 // Installs the handlers, once, early in main. program names the line
 // ("plugin-host"), outcome ends it ("no file written or changed"), and

@@ -3,6 +3,10 @@
 #include <csignal>
 #include <string>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 #include "session/plugin_faults.h"
 
 namespace {
@@ -44,6 +48,17 @@ void catchStopSignals() {
         }
         sigaction(signal, &action, nullptr);
     }
+#endif
+}
+
+void blockStopSignals() {
+#if !defined(_WIN32)
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stops, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 #endif
 }
 

@@ -14,6 +14,11 @@
 // started with ignored (nohup, a shell's background job) stays ignored.
 void catchStopSignals();
 
+// On a thread of the program's own that is not the run's (a worker): the
+// stop signals are never delivered to it, so that they interrupt nothing it
+// does and are taken by the thread that stops the run.
+void blockStopSignals();
+
 // The number of the first stop signal caught, or 0.
 int caughtStopSignal();
 
