@@ -582,8 +582,8 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
                    : runAndSignal(arguments, test.signal, test.ignoredAtStart, test.awaited);
     }
 
-    // Sends the signal once a temporary file of the run is in the folder,
-    // and awaited on its stdout.
+    // Sends the signal once the run renders, a temporary file of the run is
+    // in the folder, and awaited on its stdout.
     HostRun runAndSignal(const std::vector<std::string>& arguments, int signal, int ignored,
                          const std::string& awaited) {
         TempDir capture;
@@ -606,6 +606,11 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         }
         const auto staged = [&] {
             if (readFile(capture / "out").find(awaited) == std::string::npos) {
+                return false;
+            }
+            // The frames have begun: a folder's check before them makes a
+            // staging file too, gone at once, which must not pass for the run's.
+            if (readFile(capture / "err").find("plugin-host: rendering ") == std::string::npos) {
                 return false;
             }
             for (const std::string& name : listDirectory(dir_.path())) {
