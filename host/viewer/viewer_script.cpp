@@ -9,6 +9,7 @@
 
 #include "command_line/control_settings.h"
 #include "images/png_writer.h"
+#include "session/open_line.h"
 #include "session/quoted_input.h"
 #include "session/stop_signals.h"
 
@@ -158,18 +159,16 @@ void Viewer::step(const ScriptCommand& command) {
                 std::fprintf(stderr, "%s%s: script line %d: stepped %d of %d frames%s",
                              terminal ? "\r" : "", kProgram, command.line, i, frames,
                              terminal ? "" : "\n");
+                // Whatever else comes on stderr (a warning, a fault's line)
+                // starts on a line of its own.
+                noteOpenLine(terminal);
             }
         }
     } catch (...) {
-        // What stopped the step goes on a line of its own.
-        if (terminal) {
-            std::fputc('\n', stderr);
-        }
+        endOpenLine();
         throw;
     }
-    if (terminal) {
-        std::fputc('\n', stderr);
-    }
+    endOpenLine();
 }
 
 // Gives whether the command was quit.

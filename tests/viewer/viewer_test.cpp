@@ -433,6 +433,21 @@ TEST_F(ViewerTest, LongStepsTellTheirProgress) {
     }
     EXPECT_NE(terminal.out.find("stepped 150 of 150 frames\r\n"), std::string::npos);
     EXPECT_EQ(terminal.out.find("stepping"), std::string::npos);
+
+    // What comes while the line is up starts a line of its own, even the
+    // line of a plug-in that crashes inside the step (its own prints go
+    // elsewhere).
+    command = "'" + std::string(WITH_XVFB_PATH) + "'";
+    for (const std::string& word :
+         viewerCommand({"--script", dir_ / "script.txt", fixtureModule("crashes")})) {
+        command += " '" + word + "'";
+    }
+    const HostRun crashed = runProgram("script", {"-qec", command + " >/dev/null", "/dev/null"});
+    EXPECT_NE(crashed.exitCode, 0) << crashed.out;
+    EXPECT_NE(crashed.out.find("stepped 1 of 150 frames\r\nplugin-viewer: error: plug-in '" +
+                               fixtureModule("crashes") + "' crashed"),
+              std::string::npos)
+        << crashed.out;
 }
 
 struct BadInput {
