@@ -6,20 +6,53 @@
 #include "session/stop_signals.h"
 #include "staging/unfinished_paths.h"
 
+void FramePipeline::work(GifFrameEncoder& encoder, Frame& frame) const {
+    try {
+        renderer_.resolve(frame.rows, frame.picture);
+        encoder.encode(frame.picture, gifDelay_, frame.gifFrame);
+        if (!frame.pngPath.empty()) {
+            // A staged file, made on this thread: a fault handler's removal
+            // of the run's files waits for it (unfinished_paths.h).
+            const UnfinishedWrite writing;
+            writePng(frame.pngPath, frame.picture);
+        }
+    } catch (...) {
+        frame.failure = std::current_exception();
+    }
+}
+
+void FramePipeline::see(const Frame& frame) const {
+    if (frame.failure) {
+        std::rethrow_exception(frame.failure);
+    }
+    inOrder_(frame);
+}
+
+#if !defined(ZORBEL_FRAME_WORKERS)
+
+FramePipeline::FramePipeline(const FrameRenderer& renderer, int gifDelay, InOrder inOrder)
+    : renderer_(renderer), gifDelay_(gifDelay), inOrder_(std::move(inOrder)), slots_(1) {}
+
+FramePipeline::~FramePipeline() = default;
+
+FramePipeline::Frame& FramePipeline::next() {
+    return slots_[0].frame;
+}
+
+void FramePipeline::submit() {
+    Frame& frame = slots_[0].frame;
+    frame.failure = nullptr;
+    work(inlineEncoder_, frame);
+    see(frame);
+}
+
+void FramePipeline::finish() {}
+
+#else
+
 namespace {
 
-// MinGW's threads of the toolchain used here have no std::thread: there the
-// work is done on the calling thread, in submit().
-#if defined(_WIN32)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
-
 int workerCount() {
-    if (!kThreads) {
-        return 0;
-    }
     // OpenGL's own rasteriser threads share the machine.
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores / 2, 1u, 6u));
@@ -60,20 +93,11 @@ FramePipeline::Frame& FramePipeline::next() {
 }
 
 void FramePipeline::submit() {
-    std::unique_lock lock(mutex_);
-    Slot& slot = slots_[submitted_ % static_cast<long long>(slots_.size())];
-    ++submitted_;
-    if (workers_.empty()) {
-        slot.state = State::Working;
-        lock.unlock();
-        work(inlineEncoder_, slot.frame);
-        lock.lock();
-        slot.state = State::Done;
-        takeOldest(lock, true);
-        return;
+    {
+        const std::lock_guard lock(mutex_);
+        slots_[submitted_ % static_cast<long long>(slots_.size())].state = State::Queued;
+        ++submitted_;
     }
-    slot.state = State::Queued;
-    lock.unlock();
     workReady_.notify_one();
 }
 
@@ -97,16 +121,13 @@ bool FramePipeline::takeOldest(std::unique_lock<std::mutex>& lock, bool wait) {
     ++taken_;
     lock.unlock();
     // The slot stays Done, so nothing reuses it until it has been seen.
-    const auto free = [this, &lock, &slot] {
+    const auto free = [&lock, &slot] {
         lock.lock();
         slot.state = State::Free;
         slot.frame.failure = nullptr;
     };
     try {
-        if (slot.frame.failure) {
-            std::rethrow_exception(slot.frame.failure);
-        }
-        inOrder_(slot.frame);
+        see(slot.frame);
     } catch (...) {
         free();
         throw;
@@ -136,17 +157,4 @@ void FramePipeline::workerLoop() {
     }
 }
 
-void FramePipeline::work(GifFrameEncoder& encoder, Frame& frame) const {
-    try {
-        renderer_.resolve(frame.rows, frame.picture);
-        encoder.encode(frame.picture, gifDelay_, frame.gifFrame);
-        if (!frame.pngPath.empty()) {
-            // A staged file, made on this thread: a fault handler's removal
-            // of the run's files waits for it (unfinished_paths.h).
-            const UnfinishedWrite writing;
-            writePng(frame.pngPath, frame.picture);
-        }
-    } catch (...) {
-        frame.failure = std::current_exception();
-    }
-}
+#endif

@@ -1,13 +1,19 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+// The toolchain of the Windows builds (MinGW's win32 threads) has no
+// std::thread or std::mutex: there the work is done on the calling thread.
+#if !defined(_WIN32)
+#define ZORBEL_FRAME_WORKERS 1
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 #include "images/gif_frame.h"
 #include "images/image.h"
@@ -56,14 +62,21 @@ class FramePipeline {
     };
 
     void work(GifFrameEncoder& encoder, Frame& frame) const;
-    void workerLoop();
-    // Sees the oldest frame if it is done (or, with wait, once it is).
-    bool takeOldest(std::unique_lock<std::mutex>& lock, bool wait);
+    // Shows inOrder the frame, or throws its failure.
+    void see(const Frame& frame) const;
 
     const FrameRenderer& renderer_;
     int gifDelay_;
     InOrder inOrder_;
     std::vector<Slot> slots_;
+
+#if !defined(ZORBEL_FRAME_WORKERS)
+    GifFrameEncoder inlineEncoder_;
+#else
+    void workerLoop();
+    // Sees the oldest frame if it is done (or, with wait, once it is).
+    bool takeOldest(std::unique_lock<std::mutex>& lock, bool wait);
+
     long long submitted_ = 0;  // frames handed on; slot of frame k is k % slots
     long long taken_ = 0;      // frames seen in order
     long long started_ = 0;    // frames a worker has picked up
@@ -72,5 +85,5 @@ class FramePipeline {
     std::condition_variable workReady_;
     std::condition_variable frameDone_;
     std::vector<std::thread> workers_;
-    GifFrameEncoder inlineEncoder_;  // where there are no worker threads
+#endif
 };
