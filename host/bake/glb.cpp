@@ -19,3 +19,11 @@ Glb glbOf(const DrawRecording& recording) {
     glb.bytes = std::move(out).str();
     return glb;
 }
+
+void checkGlbFrame(const DrawRecording& recording, std::size_t frame) {
+    RecordingModel::checkFrame(recording, frame);
+}
+
+void checkGlbTimes(const std::vector<double>& times) {
+    RecordingModel::keyTimesOf(times);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,3 +35,13 @@ Glb glbOf(const DrawRecording& recording);
 // The same written to out, which a long run's file need not wait for in
 // memory: all but the bytes. Also throws std::runtime_error if out fails.
 Glb writeGlb(const DrawRecording& recording, std::ostream& out);
+
+// What glbOf would refuse of one frame of recording (a number that is not
+// finite), thrown as glbOf throws it: a run checks each frame as it is
+// recorded and stops there, not at its end. As cheap as the frame is small.
+void checkGlbFrame(const DrawRecording& recording, std::size_t frame);
+
+// What glbOf would refuse of the frames' times (a time that is not finite,
+// or not after the one before as a float, or a last step that ends nowhere),
+// known before the first frame; thrown as glbOf throws it.
+void checkGlbTimes(const std::vector<double>& times);

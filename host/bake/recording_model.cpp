@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "bake/recording_model.h"
 
@@ -60,33 +61,47 @@ void RecordingModel::keyTimes() {
     if (frames.empty()) {
         return;
     }
-    // glTF's animation time starts at 0: a story from an earlier time
-    // is moved, as a whole.
-    const double shift = frames[0].time < 0 ? -frames[0].time : 0;
-    if (shift != 0) {
+    if (frames[0].time < 0) {
         notes_.push_back("the frames start at t = " + std::to_string(frames[0].time) +
                          "; glTF's time starts at 0, so the animation runs " +
-                         std::to_string(shift) + " later");
+                         std::to_string(-frames[0].time) + " later");
     }
-    std::vector<float> times;
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        times.push_back(finite(frames[f].time + shift, frameText(f) + "'s time"));
-        if (f > 0 && !(times[f] > times[f - 1])) {
+    std::vector<double> times;
+    for (const DrawRecording::Frame& frame : frames) {
+        times.push_back(frame.time);
+    }
+    KeyTimes keys = keyTimesOf(times);
+    times_ = std::move(keys.played);
+    keyTimes_ = std::move(keys.keyed);
+}
+
+RecordingModel::KeyTimes RecordingModel::keyTimesOf(const std::vector<double>& times) {
+    KeyTimes keys;
+    if (times.empty()) {
+        return keys;
+    }
+    // glTF's animation time starts at 0: a story from an earlier time
+    // is moved, as a whole.
+    const double shift = times[0] < 0 ? -times[0] : 0;
+    std::vector<float>& played = keys.played;
+    for (std::size_t f = 0; f < times.size(); ++f) {
+        played.push_back(finite(times[f] + shift, frameText(f) + "'s time"));
+        if (f > 0 && !(played[f] > played[f - 1])) {
             throw std::runtime_error(frameText(f) + "'s time is not after " + frameText(f - 1) +
                                      "'s as a float; a glTF animation needs increasing times");
         }
     }
-    times_ = times;
-    keyTimes_ = times;
+    keys.keyed = played;
     // The step is the last one the host took; a single frame has none.
-    if (frames.size() > 1) {
-        const double last = frames.back().time + shift;
-        const float end = finite(last + (last - (frames[frames.size() - 2].time + shift)),
+    if (times.size() > 1) {
+        const double last = times.back() + shift;
+        const float end = finite(last + (last - (times[times.size() - 2] + shift)),
                                  "the end of the last frame's step");
-        if (end > times.back()) {
-            keyTimes_.push_back(end);
+        if (end > played.back()) {
+            keys.keyed.push_back(end);
         }
     }
+    return keys;
 }
 
 // The played frames' times, made when the first channel needs them.

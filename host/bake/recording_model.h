@@ -16,11 +16,12 @@
 #include "bake/gltf_builder.h"
 #include "bake/world_transform.h"
 
-// Private to the bake (glbOf in glb.h is its one user). Its members are
-// defined by concept: the steps, the frame times, the animation and the names
-// in recording_model.cpp; materials, the drawn frames and the morph-target
+// Private to the bake (glb.h is its one user). Its members are defined by
+// concept: the steps, the frame times, the animation and the names in
+// recording_model.cpp; materials, the drawn frames and the morph-target
 // shapes in recording_model_meshes.cpp; the camera, lights and boxes in
-// recording_model_scene.cpp.
+// recording_model_scene.cpp; the check of one frame in
+// recording_model_check.cpp.
 class RecordingModel {
   public:
     explicit RecordingModel(const DrawRecording& recording);
@@ -31,9 +32,33 @@ class RecordingModel {
     // Each played frame's time in the file's animation (after write).
     const std::vector<float>& frameTimes() const { return times_; }
 
+    // What write() would refuse of frame f, thrown as write() throws it,
+    // with the same conversions (recording_model_check.cpp).
+    static void checkFrame(const DrawRecording& recording, std::size_t f);
+
+    // The frames' times as the animation's: moved to start at 0 and made
+    // floats, which must increase; keyed also has one more where the last
+    // frame's step ends. Throws as write() does.
+    struct KeyTimes {
+        std::vector<float> played, keyed;
+    };
+    static KeyTimes keyTimesOf(const std::vector<double>& times);
+
   private:
     using Vec3f = GltfBuilder::Vec3f;
     using Colour = std::array<float, 3>;
+
+    // A box's node in one frame.
+    struct BoxParts {
+        std::array<float, 3> translation{}, scale{};
+        std::array<float, 4> rotation{};
+        bool sheared = false;  // its matrix shears or projects: the nearest parts
+    };
+    // A light's colour and its node's place; false from lightParts for one
+    // that lights nothing.
+    struct LightParts {
+        std::vector<double> colour, rotation, translation;
+    };
 
     // A primitive as glTF draws it: OpenGL's quads and polygons become
     // triangles, and what OpenGL would not draw (too few vertices) is dropped.
@@ -62,6 +87,8 @@ class RecordingModel {
     // recording_model_meshes.cpp
     static Vec3f finite3(const DrawRecording::Vec3& v, const std::string& what);
     static Vec3f unit(const DrawRecording::Vec3& n, const std::string& what);
+    static Colour materialColour(const DrawRecording::Colour& colour, bool lit,
+                                 const std::string& what);
     // The material of colour, named after user, the first that draws with it.
     std::size_t material(const DrawRecording::Colour& colour, bool lit, const std::string& user,
                          const std::string& what);
@@ -73,9 +100,13 @@ class RecordingModel {
     // recording_model_scene.cpp
     int boxMesh(std::size_t material);
     void boxes();
+    static BoxParts boxParts(const DrawRecording::Box& box, const std::string& what);
     void camera();
     void place(int node, const world_transform::Matrix& m, const std::string& what);
     void lights();
+    static bool lightParts(const DrawRecording::Light& light, const DrawRecording::Vec3& centre,
+                           const std::string& what, LightParts& parts);
+    static bool draws(const DrawRecording::Frame& frame);
     static bool sameLights(const std::vector<DrawRecording::Light>& a,
                            const std::vector<DrawRecording::Light>& b);
     static DrawRecording::Vec3 drawingCentre(const DrawRecording::Frame& frame);

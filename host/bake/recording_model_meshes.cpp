@@ -37,8 +37,8 @@ RecordingModel::Vec3f RecordingModel::unit(const DrawRecording::Vec3& n, const s
     return finite3({n[0] / length, n[1] / length, n[2] / length}, what);
 }
 
-std::size_t RecordingModel::material(const DrawRecording::Colour& colour, bool lit,
-                                     const std::string& user, const std::string& what) {
+RecordingModel::Colour RecordingModel::materialColour(const DrawRecording::Colour& colour, bool lit,
+                                                      const std::string& what) {
     // Unlit, OpenGL shows the current colour, which no traced call
     // changes from its white; lit, the diffuse material is the colour.
     Colour c =
@@ -47,6 +47,12 @@ std::size_t RecordingModel::material(const DrawRecording::Colour& colour, bool l
     for (float& v : c) {
         v = std::clamp(v, 0.0f, 1.0f);
     }
+    return c;
+}
+
+std::size_t RecordingModel::material(const DrawRecording::Colour& colour, bool lit,
+                                     const std::string& user, const std::string& what) {
+    const Colour c = materialColour(colour, lit, what);
     const auto key = std::make_pair(c, lit);
     const auto found = materials_.find(key);
     if (found != materials_.end()) {

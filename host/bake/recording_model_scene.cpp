@@ -81,15 +81,15 @@ void RecordingModel::boxes() {
                 }
                 scale[slot->second].assign(frames.size() * 3, 0.0f);
             }
-            wt::Parts parts;
-            sheared = !wt::decompose(box.transform, parts) || sheared;
+            const BoxParts parts = boxParts(box, what);
+            sheared = parts.sheared || sheared;
             const int node = slot->second;
             for (int c = 0; c < 3; ++c) {
-                translation[node][3 * f + c] = finite(parts.translation[c], what);
-                scale[node][3 * f + c] = finite(parts.scale[c] * box.size[c], what + "'s size");
+                translation[node][3 * f + c] = parts.translation[c];
+                scale[node][3 * f + c] = parts.scale[c];
             }
             for (int c = 0; c < 4; ++c) {
-                rotation[node][4 * f + c] = finite(parts.rotation[c], what);
+                rotation[node][4 * f + c] = parts.rotation[c];
             }
         }
     }
@@ -107,6 +107,21 @@ void RecordingModel::boxes() {
             "a box was drawn through a matrix that shears or projects; the "
             "file holds the nearest translation, rotation and scale");
     }
+}
+
+RecordingModel::BoxParts RecordingModel::boxParts(const DrawRecording::Box& box,
+                                                  const std::string& what) {
+    wt::Parts parts;
+    BoxParts result;
+    result.sheared = !wt::decompose(box.transform, parts);
+    for (int c = 0; c < 3; ++c) {
+        result.translation[c] = finite(parts.translation[c], what);
+        result.scale[c] = finite(parts.scale[c] * box.size[c], what + "'s size");
+    }
+    for (int c = 0; c < 4; ++c) {
+        result.rotation[c] = finite(parts.rotation[c], what);
+    }
+    return result;
 }
 
 // The host's camera, at the host picture's aspect; its name says the
@@ -141,6 +156,10 @@ void RecordingModel::place(int node, const wt::Matrix& m, const std::string& wha
     }
 }
 
+bool RecordingModel::draws(const DrawRecording::Frame& frame) {
+    return !frame.primitives.empty() || !frame.boxes.empty();
+}
+
 // The lights of the first frame that draws, each as a directional light
 // along the way its light reaches the drawing. OpenGL's light does not fade
 // with distance, as a directional light does not, while a glTF point light
@@ -152,16 +171,14 @@ void RecordingModel::place(int node, const wt::Matrix& m, const std::string& wha
 void RecordingModel::lights() {
     const auto& frames = recording_.frames;
     std::size_t first = 0;
-    while (first < frames.size() && frames[first].primitives.empty() &&
-           frames[first].boxes.empty()) {
+    while (first < frames.size() && !draws(frames[first])) {
         ++first;
     }
     if (first == frames.size()) {
         return;
     }
     for (std::size_t f = first + 1; f < frames.size(); ++f) {
-        const bool drew = !frames[f].primitives.empty() || !frames[f].boxes.empty();
-        if (drew && !sameLights(frames[f].lights, frames[first].lights)) {
+        if (draws(frames[f]) && !sameLights(frames[f].lights, frames[first].lights)) {
             notes_.push_back("the lights change in " + frameText(f) + "; the file holds those of " +
                              frameText(first));
             break;
@@ -169,52 +186,64 @@ void RecordingModel::lights() {
     }
     const DrawRecording::Vec3 centre = drawingCentre(frames[first]);
     for (std::size_t l = 0; l < frames[first].lights.size(); ++l) {
-        const DrawRecording::Light& light = frames[first].lights[l];
         const std::string what = "light " + std::to_string(l + 1);
-        const auto& p = light.position;
-        // Towards the light, from the drawing.
-        DrawRecording::Vec3 u = {p[0], p[1], p[2]};
-        if (p[3] != 0) {
-            for (int c = 0; c < 3; ++c) {
-                u[c] = p[c] / p[3] - centre[c];
-            }
-        }
-        const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-        if (p[3] == 0 && length == 0) {
-            continue;  // a light from no direction lights nothing
+        LightParts parts;
+        if (!lightParts(frames[first].lights[l], centre, what, parts)) {
+            continue;
         }
         tinygltf::Light gltfLight;
         gltfLight.name = unique(lightNames_, subject_ + " light");
-        for (double c : light.diffuse) {
-            gltfLight.color.push_back(std::clamp(finite(c, what + "'s colour"), 0.0f, 1.0f));
-        }
+        gltfLight.color = parts.colour;
         gltfLight.type = "directional";
         gltfLight.intensity = kPi;
         const int node = this->node(gltfLight.name);
         tinygltf::Node& n = builder_.model.nodes[node];
-        if (p[3] != 0) {
-            for (int c = 0; c < 3; ++c) {
-                n.translation.push_back(finite(p[c] / p[3], what + "'s position"));
-            }
-        }
-        // The light shines along its -z: turned from +z to u. A light in the
-        // drawing's very centre, or of a drawing without a vertex, shines
-        // along -z.
-        if (length > 0 && std::isfinite(length)) {
-            double q[4] = {-u[1] / length, u[0] / length, 0, 1 + u[2] / length};
-            if (q[3] < 1e-12) {
-                q[0] = 1, q[1] = 0, q[3] = 0;
-            }
-            const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[3] * q[3]);
-            for (double v : q) {
-                n.rotation.push_back(finite(v / norm, what));
-            }
-        }
+        n.translation = parts.translation;
+        n.rotation = parts.rotation;
         builder_.model.lights.push_back(gltfLight);
         tinygltf::Value::Object reference;
         reference["light"] = tinygltf::Value(static_cast<int>(builder_.model.lights.size() - 1));
         n.extensions["KHR_lights_punctual"] = tinygltf::Value(reference);
     }
+}
+
+bool RecordingModel::lightParts(const DrawRecording::Light& light,
+                                const DrawRecording::Vec3& centre, const std::string& what,
+                                LightParts& parts) {
+    const auto& p = light.position;
+    // Towards the light, from the drawing.
+    DrawRecording::Vec3 u = {p[0], p[1], p[2]};
+    if (p[3] != 0) {
+        for (int c = 0; c < 3; ++c) {
+            u[c] = p[c] / p[3] - centre[c];
+        }
+    }
+    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (p[3] == 0 && length == 0) {
+        return false;  // a light from no direction lights nothing
+    }
+    for (double c : light.diffuse) {
+        parts.colour.push_back(std::clamp(finite(c, what + "'s colour"), 0.0f, 1.0f));
+    }
+    if (p[3] != 0) {
+        for (int c = 0; c < 3; ++c) {
+            parts.translation.push_back(finite(p[c] / p[3], what + "'s position"));
+        }
+    }
+    // The light shines along its -z: turned from +z to u. A light in the
+    // drawing's very centre, or of a drawing without a vertex, shines
+    // along -z.
+    if (length > 0 && std::isfinite(length)) {
+        double q[4] = {-u[1] / length, u[0] / length, 0, 1 + u[2] / length};
+        if (q[3] < 1e-12) {
+            q[0] = 1, q[1] = 0, q[3] = 0;
+        }
+        const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[3] * q[3]);
+        for (double v : q) {
+            parts.rotation.push_back(finite(v / norm, what));
+        }
+    }
+    return true;
 }
 
 bool RecordingModel::sameLights(const std::vector<DrawRecording::Light>& a,

@@ -50,10 +50,17 @@ options:
 Everything is checked before a file is touched, and every file (the trace
 too) is written under a temporary name beside its real one and renamed only
 when the run ends well: a failed run, or one stopped by SIGINT, SIGTERM or
-SIGHUP (at the next frame, exit code 128 + the signal's number), leaves
-every file as it was. A warning says at which frame the plug-in first draws
-a vertex beyond 80 units of the scene's centre (out of every view) or one
-that is not a finite number: the model's explicit Euler step has diverged.
+SIGHUP (at the next frame, or at once while the plug-in is inside a call;
+exit code 128 + the signal's number), leaves every file as it was. A plug-in
+file cut short or damaged is refused before it is loaded. A plug-in that
+crashes, aborts, traps, calls exit() or writes its name past the host's
+buffer inside a call ends the run with exit code 1 and a line naming the
+entry point and the frame. A frame the --gltf file or the --html page cannot
+hold ends the run at that frame. On a terminal a run longer than two
+seconds shows its progress. A warning says at which frame the plug-in first
+draws a vertex beyond 80 units of the scene's centre (out of every view) or
+one that is not a finite number: the model's explicit Euler step has
+diverged.
 
 )" + numberSyntaxHelp() +
            "the clock: --start and --step such that every frame's time is finite and\n"

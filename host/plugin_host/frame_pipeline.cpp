@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "images/png_writer.h"
+#include "session/stop_signals.h"
+#include "staging/unfinished_paths.h"
 
 void FramePipeline::work(GifFrameEncoder& encoder, Frame& frame) const {
     try {
         renderer_.resolve(frame.rows, frame.picture);
         encoder.encode(frame.picture, gifDelay_, frame.gifFrame);
         if (!frame.pngPath.empty()) {
+            // A staged file, made on this thread: a fault handler's removal
+            // of the run's files waits for it (unfinished_paths.h).
+            const UnfinishedWrite writing;
             writePng(frame.pngPath, frame.picture);
         }
     } catch (...) {
@@ -132,6 +137,8 @@ bool FramePipeline::takeOldest(std::unique_lock<std::mutex>& lock, bool wait) {
 }
 
 void FramePipeline::workerLoop() {
+    // Stop signals are the run's thread's to take, between its frames.
+    blockStopSignals();
     GifFrameEncoder encoder;
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -4,28 +4,42 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bake/baked_files.h"
 #include "bake/draw_recorder.h"
+#include "bake/glb.h"
 #include "plugin_host/run_observer.h"
+#include "session/timeline.h"
 
 namespace {
 
 class BakeObserver : public RunObserver {
   public:
-    // The files the options name, among files (which has checked them).
+    // The files the options name, among files (which has checked them);
+    // throws std::runtime_error (one line) if glTF cannot hold the times
+    // the run will draw its frames at.
     BakeObserver(const Options& options, RunFiles& files)
         : glbPath_(options.gltfPath),
           htmlPath_(options.htmlPath),
           width_(options.width),
           height_(options.height),
-          files_(files) {}
+          files_(files),
+          by_(glbPath_.empty() ? "--html: " : "--gltf: ") {
+        asked([&] { checkGlbTimes(frameTimes(options)); });
+    }
 
     // The hooks pass on only the plug-in's own calls, made inside its entry
     // points (boundary_observer.h), so the recorder follows the whole run:
     // start-up and every frame.
     void runStarts() override { following_.emplace(&recorder_); }
     void frameStarts(double time) override { recorder_.beginFrame(time); }
+    // The frame just drawn, checked now: the run stops at the first frame
+    // that the file (and the page, which holds it) cannot hold.
+    void frameEnds() override {
+        const DrawRecording& recording = recorder_.recording();
+        asked([&] { checkGlbFrame(recording, recording.frames.size() - 1); });
+    }
 
     void runEnds(const Camera& camera, const std::string& modelName) override {
         following_.reset();
@@ -53,6 +67,26 @@ class BakeObserver : public RunObserver {
     }
 
   private:
+    // The times the run will draw its frames at, as played_frames.cpp plays them.
+    static std::vector<double> frameTimes(const Options& options) {
+        std::vector<double> times;
+        for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
+             timeline.advance()) {
+            times.push_back(timeline.time());
+        }
+        return times;
+    }
+
+    // Runs check, its error named after the option that asked for the file.
+    template <typename Check>
+    void asked(Check&& check) const {
+        try {
+            check();
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(by_ + error.what());
+        }
+    }
+
     BakedFile staged(const std::string& path) {
         return path.empty() ? BakedFile{} : BakedFile{files_.stagePath(path), path};
     }
@@ -60,6 +94,7 @@ class BakeObserver : public RunObserver {
     std::string glbPath_, htmlPath_;
     int width_, height_;
     RunFiles& files_;
+    std::string by_;  // "--gltf: ", the start of its errors
     BakedFile glb_, html_;
     DrawRecorder recorder_;
     std::optional<Following> following_;  // ends before the recorder

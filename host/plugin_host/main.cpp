@@ -13,7 +13,9 @@
 #include "command_line/options.h"
 #include "command_line/standard_output.h"
 #include "plugin_host/host_run.h"
+#include "session/plugin_faults.h"
 #include "session/stop_signals.h"
+#include "staging/unfinished_paths.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ int playAsAsked(int argc, char** argv) {
     // and x87 code in the C runtime (Wine's acos) gives other results with it.
     _control87(_PC_53, _MCW_PC);
 #endif
+    catchPluginFaults("plugin-host", "no file written or changed", removeUnfinishedPaths);
     catchStopSignals();
     takeBrokenPipesAsWriteErrors();
     try {

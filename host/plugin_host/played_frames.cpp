@@ -1,7 +1,5 @@
 #include "plugin_host/played_frames.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "images/gif_writer.h"
 #include "images/png_writer.h"
 #include "plugin_host/frame_pipeline.h"
+#include "plugin_host/progress_line.h"
 #include "plugin_host/run_files.h"
 #include "session/stop_signals.h"
 #include "session/timeline.h"
@@ -24,31 +23,6 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
-// On a terminal the progress line counts up in place; elsewhere one line.
-class ProgressLine {
-  public:
-    explicit ProgressLine(int frames) : frames_(frames), terminal_(isatty(STDERR_FILENO) != 0) {
-        if (!terminal_) {
-            std::fprintf(stderr, "plugin-host: rendering %s\n", frameCount(frames).c_str());
-        }
-    }
-    void rendered(int frame) const {
-        if (terminal_) {
-            std::fprintf(stderr, "\rplugin-host: rendering frame %d of %d", frame + 1, frames_);
-        }
-    }
-    // After the last frame: the line ends.
-    void end() const {
-        if (terminal_) {
-            std::fputc('\n', stderr);
-        }
-    }
-
-  private:
-    int frames_;
-    bool terminal_;
-};
-
 ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSession& session,
                      const BoundaryTrace& trace, RunFiles& files, RunObserver& observer) {
     GifWriter gif(files.stage("animation.gif"), options.width, options.height, options.step);
@@ -56,14 +30,16 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
     std::size_t nextSheetFrame = 0;
     ContactSheet sheet;
     ClockSeen clock;
-    const ProgressLine progress(options.frames);
-    // What goes in frame order: the GIF's frames, the contact sheet's.
+    const std::string rendering = "rendering " + frameCount(options.frames);
+    ProgressLine progress(options.frames, rendering.c_str());
+    // What goes in frame order: the GIF's frames, the contact sheet's, the
+    // count of frames done.
     FramePipeline pipeline(renderer, gif.delay(), [&](const FramePipeline::Frame& done) {
         gif.addEncodedFrame(done.gifFrame);
         if (!done.sheetLabel.empty()) {
             sheet.add(done.picture, done.sheetLabel);
         }
-        progress.rendered(done.number);
+        progress.frameDone(done.number + 1);
     });
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
@@ -73,10 +49,13 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
         FramePipeline::Frame& slot = pipeline.next();
         observer.frameStarts(time);
         renderer.drawInto([&] { session.drawFrame(time, frame); }, slot.rows);
+        // What is wrong with the frame fails the run now, not at its end.
+        observer.frameEnds();
+        trace.throwIfFailed();
         clock.frame(frame, time, trace);
         slot.number = frame;
-        slot.pngPath = options.pngFrames ? files.stage(frameFileName(frame, options.frames))
-                                         : std::string();
+        slot.pngPath =
+            options.pngFrames ? files.stage(frameFileName(frame, options.frames)) : std::string();
         slot.sheetLabel.clear();
         if (nextSheetFrame < sheetFrames.size() && sheetFrames[nextSheetFrame] == frame) {
             slot.sheetLabel = "frame " + std::to_string(frame) + "  t=" + format("%g", clock.last);
@@ -85,7 +64,7 @@ ClockSeen renderInto(const Options& options, FrameRenderer& renderer, HostSessio
         pipeline.submit();
     }
     pipeline.finish();
-    progress.end();
+    progress.finish();
     gif.close();
     writePng(files.stage("contact-sheet.png"), sheet.compose());
     return clock;
@@ -116,12 +95,17 @@ ClockSeen renderFrames(const Options& options, FrameRenderer& renderer, HostSess
 ClockSeen playWithoutRendering(const Options& options, HostSession& session,
                                const BoundaryTrace& trace, RunObserver& observer) {
     ClockSeen clock;
+    ProgressLine progress(options.frames, nullptr);
     for (Timeline timeline(options.start, options.step); timeline.frame() < options.frames;
          timeline.advance()) {
         stopIfSignalled();
         observer.frameStarts(timeline.time());
         session.drawFrame(timeline.time(), timeline.frame());
+        observer.frameEnds();
+        trace.throwIfFailed();
         clock.frame(timeline.frame(), timeline.time(), trace);
+        progress.frameDone(timeline.frame() + 1);
     }
+    progress.finish();
     return clock;
 }

@@ -1,7 +1,6 @@
 #include "plugin_host/run_files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -42,9 +41,10 @@ long frameFileNumber(const std::string& name, int& digits) {
 }  // namespace
 
 std::string frameFileName(int frame, int frames) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%0*d.png", digitsOf(frames), frame);
-    return name;
+    std::string number = std::to_string(frame);
+    const int zeros = digitsOf(frames) - static_cast<int>(number.size());
+    number.insert(0, static_cast<std::size_t>(std::max(zeros, 0)), '0');
+    return "frame-" + number + ".png";
 }
 
 std::string frameCount(int frames) {

@@ -19,6 +19,9 @@ class RunObserver {
     virtual void runStarts() {}
     // Before the plug-in draws the frame at host time t.
     virtual void frameStarts(double /*time*/) {}
+    // After it drew it: throws std::runtime_error (one line) if the frame
+    // holds what the observer's files cannot, so the run stops there.
+    virtual void frameEnds() {}
     // After the last frame, seen by camera, of the model the plug-in named:
     // writes the observer's files, staged with the run's other files
     // (RunFiles), which names them.

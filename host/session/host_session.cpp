@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "session/plugin_faults.h"
 #include "session/quoted_input.h"
 
 namespace {
@@ -43,21 +44,41 @@ struct HostCallbackTable {
     static void ignoreModelCall(int, int) {}
 };
 
+namespace {
+
+// Every call of the plug-in: a fault inside it names the entry point and the
+// frame, and so does an exception that leaves it.
+template <typename Call>
+auto callPlugin(const char* entryPoint, int frame, Call&& call) {
+    const PluginCall inside(entryPoint, frame);
+    try {
+        return call();
+    } catch (...) {
+        throwEscapedException(entryPoint, frame);
+    }
+}
+
+}  // namespace
+
 HostSession::HostSession(const PluginEntryPoints& plugin) : plugin_(plugin) {
     activeSession = this;
 
-    // Generous and zero-filled: the plug-in writes its name without a length limit.
-    char name[256] = {};
-    plugin_.getExportModelName(name);
-    name[sizeof name - 1] = '\0';
-    modelName_ = name;
+    // Generous and zero-filled: the plug-in writes its name without a length
+    // limit; one written past the end faults and is named.
+    {
+        ModelNameBuffer name;
+        callPlugin("getExportModelName", -1, [&] { plugin_.getExportModelName(name.data()); });
+        modelName_ = name.name();
+    }
 
     using Table = HostCallbackTable;
-    plugin_.patchControl(nullptr, &Table::addControl, nullptr, nullptr, &Table::getControlValue,
-                         &Table::ignoreModelCall, &Table::ignoreModelCall, &Table::getTime, nullptr,
-                         &Table::ignoreModelCall);
-    plugin_.assignID(kModelId);
-    initSucceeded_ = plugin_.init();
+    callPlugin("patchControl", -1, [&] {
+        plugin_.patchControl(nullptr, &Table::addControl, nullptr, nullptr, &Table::getControlValue,
+                             &Table::ignoreModelCall, &Table::ignoreModelCall, &Table::getTime,
+                             nullptr, &Table::ignoreModelCall);
+    });
+    callPlugin("assignID", -1, [&] { plugin_.assignID(kModelId); });
+    initSucceeded_ = callPlugin("init", -1, [&] { return plugin_.init(); });
 }
 
 HostSession::~HostSession() {
@@ -77,5 +98,5 @@ const Control& HostSession::setByLabel(const std::string& label, double value) {
 
 void HostSession::drawFrame(double time, int frameNumber) {
     time_ = time;
-    plugin_.redraw_driver(kModelId, frameNumber);
+    callPlugin("redraw_driver", frameNumber, [&] { plugin_.redraw_driver(kModelId, frameNumber); });
 }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "session/plugin_faults.h"
+#include "session/plugin_file_check.h"
 #include "session/plugin_library.h"
 #include "session/plugin_loading.h"
 
@@ -20,10 +22,15 @@ std::string shownIn(std::string reason, const std::string& path, const std::stri
 }  // namespace
 
 PluginLibrary::PluginLibrary(const std::string& path, const std::string& shownAs) {
-    requirePluginFile(path, shownAs);
+    checkPluginFile(path, shownAs);
     // A bare file name would make dlopen search the library path instead.
     path_ = path.find('/') == std::string::npos ? "./" + path : path;
-    void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = nullptr;
+    {
+        // The plug-in's constructors run inside the load.
+        const PluginLoad loading(shownAs, path);
+        handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (handle == nullptr) {
         const char* reason = dlerror();
         throw std::runtime_error(

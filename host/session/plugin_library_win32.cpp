@@ -5,16 +5,23 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "session/plugin_faults.h"
+#include "session/plugin_file_check.h"
 #include "session/plugin_library.h"
 #include "session/plugin_loading.h"
 
 PluginLibrary::PluginLibrary(const std::string& path, const std::string& shownAs) {
-    requirePluginFile(path, shownAs);
+    checkPluginFile(path, shownAs);
     // A full path, so that the plug-in's own folder is searched for the
     // libraries it imports (the drawing library beside it).
     std::error_code error;
     path_ = std::filesystem::absolute(path, error).string();
-    HMODULE module = LoadLibraryExA(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = nullptr;
+    {
+        // The plug-in's DllMain and constructors run inside the load.
+        const PluginLoad loading(shownAs, path);
+        module = LoadLibraryExA(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
     if (module == nullptr) {
         throw std::runtime_error("cannot load plug-in '" + shownAs + "': Windows error " +
                                  std::to_string(GetLastError()));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -8,15 +7,8 @@
 #include "session/plugin_entry_points.h"
 
 // What the loader's two platforms (plugin_library_dl.cpp, plugin_library_win32.cpp) share: the
-// check before loading and the entry points looked up by name. Errors name shownAs, the user's
-// file.
-
-inline void requirePluginFile(const std::string& path, const std::string& shownAs) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw std::runtime_error("plug-in file '" + shownAs + "' does not exist or is not a file");
-    }
-}
+// entry points looked up by name. Errors name shownAs, the user's file. (The check of the file
+// before loading is plugin_file_check.h.)
 
 // lookUp(name) gives the symbol's address, or null where the module has none.
 template <typename LookUp>

@@ -3,6 +3,12 @@
 #include <csignal>
 #include <string>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
+#include "session/plugin_faults.h"
+
 namespace {
 
 // All the handler may touch: a signal handler can only safely store to a
@@ -13,6 +19,8 @@ extern "C" void noteStopSignal(int signal) {
     if (caught == 0) {
         caught = signal;
     }
+    // The plug-in's call may never return: the run ends now, cleaning up.
+    stopNowIfInsidePluginCall(signal);
 }
 
 std::string describe(int signal) {
@@ -40,6 +48,17 @@ void catchStopSignals() {
         }
         sigaction(signal, &action, nullptr);
     }
+#endif
+}
+
+void blockStopSignals() {
+#if !defined(_WIN32)
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stops, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 #endif
 }
 

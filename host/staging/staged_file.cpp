@@ -46,6 +46,7 @@ StagedFile::StagedFile(const Destination& destination, int connection)
         case Destination::Kind::newFile:
         case Destination::Kind::regularFile:
             temporary_ = inFolder(destination.folder, stagingName());
+            unfinished_.emplace(temporary_, UnfinishedPath::Kind::File);
             break;
         case Destination::Kind::stream:
             temporary_ = destination.path;
@@ -145,6 +146,7 @@ void StagedFile::replace() {
             break;
         }
     }
+    unfinished_.reset();  // the staging file is the real one now
     state_ = State::replaced;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "staging/destination.h"
+#include "staging/unfinished_paths.h"
 
 // One output file while a run writes it. A new or regular file is written
 // under a staging name in its folder (staging_names.h) and replace() renames
@@ -13,7 +15,8 @@
 // file, sent by replace() through the connection given.
 //
 // Destroying it before replace() removes the staging file; after replace()
-// and before keep(), it undoes the replacement.
+// and before keep(), it undoes the replacement. Until replace(), a fault
+// handler can remove the staging file too (unfinished_paths.h).
 class StagedFile {
   public:
     // connection: for a socket, a connected descriptor, which it takes.
@@ -41,7 +44,8 @@ class StagedFile {
 
     Destination destination_;
     std::string temporary_;
-    std::string keptAside_;              // the file replaced, under a staging name
-    int buffer_ = -1, connection_ = -1;  // a socket's
+    std::optional<UnfinishedPath> unfinished_;  // the staging file, until replaced
+    std::string keptAside_;                     // the file replaced, under a staging name
+    int buffer_ = -1, connection_ = -1;         // a socket's
     enum class State { staged, replaced, settled } state_ = State::staged;
 };

@@ -152,14 +152,19 @@ void StagedFiles::makeFolders() {
         if (fs::is_directory(folder, error)) {
             continue;
         }
-        // Which folders this run makes, so that a failure can remove them.
+        // Which folders this run makes, so that a failure (or a fault
+        // handler) can remove them, the deepest first.
+        std::vector<std::string> missing;  // the deepest first
         for (fs::path p = fs::absolute(folder, error);
              !p.empty() && fs::symlink_status(p, error).type() == fs::file_type::not_found;
              p = p.parent_path()) {
-            createdDirectories_.insert(createdDirectories_.begin(), p.string());
+            missing.push_back(p.string());
             if (p == p.parent_path()) {
                 break;
             }
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            createdFolders_.emplace_back(*it, UnfinishedPath::Kind::Folder);
         }
         fs::create_directories(folder, error);
         if (error) {
@@ -274,6 +279,9 @@ std::vector<std::string> StagedFiles::commit() {
     for (StagedFile* file : done) {
         file->keep();
     }
+    for (UnfinishedPath& folder : createdFolders_) {
+        folder.keep();
+    }
     committed_ = true;
     std::vector<std::string> paths;
     for (const Output* output : staged_) {
@@ -304,8 +312,8 @@ void StagedFiles::rollBack() noexcept {
     }
     std::error_code ignored;
     // Deepest first; remove() leaves a folder alone unless it is empty.
-    for (auto it = createdDirectories_.rbegin(); it != createdDirectories_.rend(); ++it) {
-        fs::remove(*it, ignored);
+    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) {
+        fs::remove(it->path(), ignored);
     }
-    createdDirectories_.clear();
+    createdFolders_.clear();
 }

@@ -11,6 +11,7 @@
 
 #include "staging/destination.h"
 #include "staging/staged_file.h"
+#include "staging/unfinished_paths.h"
 
 // The files of one run, written together or not at all. Every destination
 // is found first (expect), so that whatever is wrong is said before anything
@@ -91,7 +92,7 @@ class StagedFiles {
     std::vector<std::string> foldersToMake_;  // as named
     DestinationFolders folders_;              // those made, those seen
     std::set<std::string> preparedFolders_;
-    std::vector<std::string> createdDirectories_;  // deepest last
+    std::deque<UnfinishedPath> createdFolders_;  // in the order made: none in a later one
     std::function<void()> whileWaiting_;
     bool opened_ = false, committed_ = false;
 };

@@ -132,8 +132,11 @@ const char* stagingProgram() {
 
 std::string stagingName() {
     static std::atomic<unsigned long> serial{0};
-    return "." + std::string(program) + "-" + machineTag() + "-" + std::to_string(processId()) +
-           "-" + std::to_string(serial++) + std::string(kEnd);
+    std::string name = ".";
+    name += program;
+    name += "-" + machineTag() + "-" + std::to_string(processId()) + "-" +
+            std::to_string(serial++) + std::string(kEnd);
+    return name;
 }
 
 void removeLeftStagingFiles(const std::string& folder) {

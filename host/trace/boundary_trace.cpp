@@ -107,6 +107,16 @@ void BoundaryTrace::finish(bool replayedAll) {
     }
 }
 
+void BoundaryTrace::throwIfFailed() const {
+    if (!error_.empty()) {
+        throw std::runtime_error(error_);
+    }
+    if (writeError_ != 0) {
+        throw std::runtime_error("cannot write trace file '" + shownPath_ + "' at frame " +
+                                 std::to_string(frame_) + ": " + std::strerror(writeError_));
+    }
+}
+
 void BoundaryTrace::fail(const std::string& message) {
     if (error_.empty()) {
         error_ = message;
@@ -117,8 +127,9 @@ void BoundaryTrace::fail(const std::string& message) {
 }
 
 void BoundaryTrace::writeLine(const std::string& line) {
-    if (file_ != nullptr) {
-        std::fputs(line.c_str(), file_);
+    // The first write that fails is kept, and the run fails at its frame.
+    if (file_ != nullptr && std::fputs(line.c_str(), file_) == EOF && writeError_ == 0) {
+        writeError_ = errno;
     }
     if (fingerprinting_) {
         fingerprint_.add(line);
@@ -187,12 +198,16 @@ void BoundaryTrace::input(const std::string& request, double* values, int count)
     BoundaryTrace& trace = *active_;
     if (trace.replay_ && trace.error_.empty()) {
         ReplayTrace::Input& recorded = trace.recorded_;
+        const auto when = [&trace] {
+            return trace.frame_ < 0 ? std::string(" at start-up")
+                                    : " in frame " + std::to_string(trace.frame_);
+        };
         if (!trace.replay_->next(recorded)) {
-            trace.fail("replay: the plug-in asked for " + quotedInput(request) +
+            trace.fail("replay: the plug-in asked for " + quotedInput(request) + when() +
                        " after the last input of the replay trace '" + trace.replay_->path() + "'");
         } else if (recorded.request != request) {
-            trace.fail("replay: the plug-in asked for " + quotedInput(request) + ", line " +
-                       std::to_string(recorded.line) + " of the replay trace '" +
+            trace.fail("replay: the plug-in asked for " + quotedInput(request) + when() +
+                       ", line " + std::to_string(recorded.line) + " of the replay trace '" +
                        trace.replay_->path() + "' answers " + quotedInput(recorded.request));
         } else {
             // The trace was checked to hold as many values as this request takes.

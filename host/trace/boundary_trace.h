@@ -75,6 +75,11 @@ class BoundaryTrace {
     // replayed trace was played, so each of its inputs must have been asked for.
     void finish(bool replayedAll = true);
 
+    // After each frame: throws std::runtime_error if the replay has gone
+    // wrong or the file could not be written, so that the run stops at the
+    // frame, not at its end.
+    void throwIfFailed() const;
+
     // The clock the plug-in read during the last frame, or nan if it read none.
     double frameClock() const { return frameClock_; }
 
@@ -136,6 +141,8 @@ class BoundaryTrace {
     std::unique_ptr<ReplayTrace> replay_;
     ReplayTrace::Input recorded_;
     std::string error_;
+    int writeError_ = 0;  // errno of the first write that failed
+    int frame_ = -1;      // the frame last played, as the host numbers it
     int exportDepth_ = 0;
     int libraryDepth_ = 0;
     double frameClock_;

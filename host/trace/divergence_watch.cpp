@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "session/open_line.h"
+
 namespace {
 
 constexpr char kMeaning[] =
@@ -23,6 +25,7 @@ void DivergenceWatch::note(double x, double y, double z) {
 
 void DivergenceWatch::endFrame(int frame, double time) {
     if (farInFrame_ && !farTold_) {
+        endOpenLine();
         std::fprintf(stderr,
                      "%s: warning: frame %d (t = %.10g): a drawn vertex lies %.3g from the "
                      "scene's centre, beyond %g, out of every view: %s\n",
@@ -30,6 +33,7 @@ void DivergenceWatch::endFrame(int frame, double time) {
         farTold_ = true;
     }
     if (nonFiniteInFrame_ && !nonFiniteTold_) {
+        endOpenLine();
         std::fprintf(stderr,
                      "%s: warning: frame %d (t = %.10g): the plug-in drew a vertex that is not "
                      "a finite number, so this and later pictures lack it: %s\n",

@@ -1,9 +1,11 @@
 // The plug-in's entry points and the callbacks it is handed, as the trace
 // wraps them: each call records itself and calls the real one.
 
+#include <cstring>
 #include <limits>
 #include <string>
 
+#include "session/plugin_faults.h"
 #include "trace/boundary_trace.h"
 
 namespace {
@@ -105,8 +107,9 @@ struct TracedEntryPoints {
             BoundaryTrace::active_->plugin_.getExportModelName(buffer);
         }
         BoundaryTrace::begin("return getExportModelName");
-        // The host's buffer is zero-filled, so what was written ends with a zero.
-        addQuoted(buffer);
+        // The host's buffer is zero-filled: what was written ends with a zero
+        // or at the buffer's end.
+        addQuoted(std::string(buffer, strnlen(buffer, ModelNameBuffer::kSize)).c_str());
         BoundaryTrace::end();
     }
 
@@ -168,6 +171,7 @@ struct TracedEntryPoints {
         BoundaryTrace::end();
         BoundaryTrace& trace = *BoundaryTrace::active_;
         trace.frameClock_ = std::numeric_limits<double>::quiet_NaN();
+        trace.frame_ = second;
         {
             InsideExport inside;
             trace.plugin_.redraw_driver(id, second);

@@ -9,8 +9,10 @@
 #include "command_line/help_text.h"
 #include "command_line/standard_output.h"
 #include "render/offscreen_context.h"
+#include "session/plugin_faults.h"
 #include "session/stop_signals.h"
 #include "staging/staging_names.h"
+#include "staging/unfinished_paths.h"
 #include "viewer/live_plugin.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_options.h"
@@ -59,6 +61,7 @@ int playAsAsked(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     nameStagingFilesFor(Viewer::kProgram);
+    catchPluginFaults(Viewer::kProgram, "unfinished files removed", removeUnfinishedPaths);
     takeBrokenPipesAsWriteErrors();
     return closeStandardOutput(Viewer::kProgram, playAsAsked(argc, argv));
 }

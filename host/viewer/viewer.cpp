@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bake/baked_files.h"
+#include "bake/glb.h"
 #include "command_line/control_settings.h"
 #include "images/png_writer.h"
 #include "session/stop_signals.h"
@@ -47,6 +48,7 @@ Viewer::Viewer(const ViewerOptions& options) : options_(options) {
 }
 
 int Viewer::run() {
+    exportLine_ = exportLines(script_).back();
     drawFrame();
     if (!script_.empty() && runScript(script_)) {
         return 0;
@@ -62,6 +64,14 @@ void Viewer::drawFrame() {
         recordFrame(&played_, plugin_->timeline().time(), [this] { plugin_->drawFrame(); });
     });
     viewChanged_ = false;
+    if (exportLine_ > 0) {
+        try {
+            checkGlbFrame(played_.recording(), played_.recording().frames.size() - 1);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error("for the export at line " + std::to_string(exportLine_) +
+                                     ": " + error.what());
+        }
+    }
     if (recording_) {
         recording_->gif->addFrame(view_->picture());
     }

@@ -75,6 +75,9 @@ class Viewer {
     // first command runs; runs it; gives whether it asked to quit.
     bool runScript(const std::vector<ScriptCommand>& commands);
     void checkScript(const std::vector<ScriptCommand>& commands, StagedFiles& files) const;
+    // For each command, the line of the export that the frames it draws go
+    // into, or 0; and, last, that of the frame drawn before the first command.
+    static std::vector<int> exportLines(const std::vector<ScriptCommand>& commands);
     bool runCommand(const ScriptCommand& command, StagedFiles& files);
     void step(const ScriptCommand& command);
     void reportWindowShot(const std::string& path) const;
@@ -88,6 +91,10 @@ class Viewer {
     Camera::Orbit orbit_;
     std::unique_ptr<Recording> recording_;
     DrawRecorder played_;  // what the plug-in drew in every frame, for an export
+    // The line of the script's export that the frames drawn now go into, or
+    // 0: each such frame is checked as it is drawn, so that a script stops
+    // at the frame the export could not hold, not at the export.
+    int exportLine_ = 0;
 
     // What the interface asked for in its last frame.
     bool playing_ = false;

@@ -9,6 +9,7 @@
 
 #include "command_line/control_settings.h"
 #include "images/png_writer.h"
+#include "session/open_line.h"
 #include "session/quoted_input.h"
 #include "session/stop_signals.h"
 
@@ -42,8 +43,11 @@ bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
     StagedFiles files(StagedFiles::Repeats::sameFile);
     checkScript(commands, files);
     files.open(stopIfSignalled);
+    const std::vector<int> exports = exportLines(commands);
     bool quit = false;
-    for (const ScriptCommand& command : commands) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const ScriptCommand& command = commands[i];
+        exportLine_ = exports[i];
         stopIfSignalled();
         try {
             quit = runCommand(command, files);
@@ -56,6 +60,7 @@ bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
             break;
         }
     }
+    exportLine_ = 0;
     if (recording_) {
         recording_->gif->close();
         recording_.reset();
@@ -109,6 +114,22 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
     }
 }
 
+std::vector<int> Viewer::exportLines(const std::vector<ScriptCommand>& commands) {
+    std::vector<int> lines(commands.size() + 1);
+    int next = 0;  // the export after the command, with no restart between
+    for (std::size_t i = commands.size(); i-- > 0;) {
+        lines[i] = next;
+        if (commands[i].kind == ScriptCommand::Kind::Export) {
+            next = commands[i].line;
+        } else if (commands[i].kind == ScriptCommand::Kind::Restart ||
+                   commands[i].kind == ScriptCommand::Kind::Quit) {
+            next = 0;
+        }
+    }
+    lines.back() = next;
+    return lines;
+}
+
 // Exactly so many frames, whatever the wall clock. The window is painted as
 // a display shows it, at most kPaintsPerSecond times a second, and after the
 // last frame: painting it is dearer than drawing the frame, and faster
@@ -138,18 +159,16 @@ void Viewer::step(const ScriptCommand& command) {
                 std::fprintf(stderr, "%s%s: script line %d: stepped %d of %d frames%s",
                              terminal ? "\r" : "", kProgram, command.line, i, frames,
                              terminal ? "" : "\n");
+                // Whatever else comes on stderr (a warning, a fault's line)
+                // starts on a line of its own.
+                noteOpenLine(terminal);
             }
         }
     } catch (...) {
-        // What stopped the step goes on a line of its own.
-        if (terminal) {
-            std::fputc('\n', stderr);
-        }
+        endOpenLine();
         throw;
     }
-    if (terminal) {
-        std::fputc('\n', stderr);
-    }
+    endOpenLine();
 }
 
 // Gives whether the command was quit.

@@ -21,8 +21,10 @@
 #include <future>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host_run.h"
@@ -51,6 +53,8 @@ struct HostileCase {
     int ignoredAtStart = 0;  // ignored when the run starts (nohup), and sent first
     int exitCode = 1;
     Special special = Special::none;
+    std::string awaited = "";  // on stdout before the signal is sent
+    int fileSizeLimit = 0;     // in KiB, the run's limit (ulimit -f)
 };
 
 void PrintTo(const HostileCase& input, std::ostream* os) {
@@ -289,6 +293,74 @@ std::vector<HostileCase> hostileCases() {
          "--png-frames: '{dir}/frame-0000.png' and 4 more of an earlier run are numbered unlike "
          "this run's 10000 frames"},
     };
+    // A plug-in file cut short (a copy still in progress) or damaged.
+    const auto cutShort = [](const std::string& file, const std::string& what) {
+        return "plug-in file '{dir}/" + file + "' is cut short or damaged: the end of " + what;
+    };
+    cases.push_back({"PluginCutShort", {"{dir}/cut.so"}, cutShort("cut.so", "its segment")});
+    cases.push_back(
+        {"PluginWithoutItsEnd", {"{dir}/end.so"}, cutShort("end.so", "its section headers")});
+    cases.push_back(
+        {"PluginHeaderOnly", {"{dir}/header.so"}, cutShort("header.so", "its program headers")});
+    cases.push_back({"PluginHeadersMoved",
+                     {"{dir}/moved.so"},
+                     cutShort("moved.so", "its program headers (byte 4294967")});
+    cases.push_back({"PluginOfNoElfClass",
+                     {"{dir}/class.so"},
+                     "plug-in file '{dir}/class.so' is damaged: its ELF class 9 is neither 32 "
+                     "nor 64 bits"});
+    // A plug-in that fails inside its calls, with the user's trace and
+    // frames at stake and the run's own staged beside them.
+    const auto failing = [](const std::string& fault) {
+        return std::vector<std::string>{
+            "--png-frames",     "--frames",          "5", kSmall, "--trace",
+            "{dir}/keep.trace", fixtureModule(fault)};
+    };
+    const auto named = [](const std::string& fault, const std::string& what) {
+        return "plug-in '" + fixtureModule(fault) + "' " + what + "; no file written or changed";
+    };
+    cases.push_back(
+        {"PluginCrashes", failing("crashes"),
+         named("crashes", "crashed (SIGSEGV, a bad memory access) in redraw_driver at frame 2")});
+    cases.push_back(
+        {"PluginAborts", failing("aborts"), named("aborts", "aborted (SIGABRT) in init")});
+    cases.push_back(
+        {"PluginTraps", failing("traps"),
+         named("traps", "crashed (SIGFPE, an arithmetic trap) in redraw_driver at frame 1")});
+    cases.push_back({"PluginExits", failing("exits"),
+                     named("exits", "called exit(0) in redraw_driver at frame 1")});
+    cases.push_back({"PluginOverrunsTheNameBuffer", failing("overruns"),
+                     named("overruns",
+                           "wrote its model name past the end of the host's 256-byte buffer in "
+                           "getExportModelName")});
+    cases.push_back(
+        {"PluginThrows", failing("throws"),
+         "plug-in '" + fixtureModule("throws") +
+             "' threw an exception in redraw_driver at frame 1: the fixture's frame 1"});
+    // A plug-in that never returns: a stop signal still ends the run at once.
+    for (const auto& [name, signal] : {std::pair{"PluginHangsInterrupted", SIGINT},
+                                       std::pair{"PluginHangsTerminated", SIGTERM}}) {
+        HostileCase hangs{name, failing("hangs"),
+                          std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                              " while plug-in '" + fixtureModule("hangs") +
+                              "' was in redraw_driver at frame 2; no file written or changed",
+                          signal};
+        hangs.awaited = "fixture: hanging\n";
+        cases.push_back(hangs);
+    }
+    // What is wrong at a frame ends the run there, not at its end: the
+    // diverged ball's frame 1045 of 100000, a trace file that stops growing.
+    cases.push_back({"GltfOfADivergedBall",
+                     {"--frames", "100000", kSmall, "--gltf", "{dir}/diverged.glb", kPlugin},
+                     "--gltf: frame 1045: a vertex is not a finite float"});
+    cases.push_back({"GltfTimesThatStopAsFloats",
+                     {"--start", "1e7", "--step", "1e-3", "--gltf", "{dir}/times.glb", kPlugin},
+                     "--gltf: frame 1's time is not after frame 0's as a float"});
+    HostileCase tooLarge{"TraceFileTooLarge",
+                         {"--frames", "100000", kSmall, "--trace", "{dir}/new.trace", kPlugin},
+                         "cannot write trace file '{dir}/new.trace' at frame "};
+    tooLarge.fileSizeLimit = 256;
+    cases.push_back(tooLarge);
     for (const char* entry :
          {"getExportModelName", "patchControl", "assignID", "init", "redraw_driver"}) {
         cases.push_back({entry,
@@ -465,6 +537,17 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         writeText(dir_ / "ball.glb", "the user's own model\n");
         fs::permissions(dir_ / "ball.glb",
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        // The plug-in cut short where a copy in progress may stop, and damaged.
+        const std::string plugin = readFile(kPlugin);
+        writeText(dir_ / "cut.so", plugin.substr(0, 100000));
+        writeText(dir_ / "end.so", plugin.substr(0, plugin.size() - 100));
+        writeText(dir_ / "header.so", plugin.substr(0, 64));
+        std::string moved = plugin;
+        moved.replace(32, 8, std::string("\xff\xff\xff\xff\0\0\0\0", 8));  // e_phoff
+        writeText(dir_ / "moved.so", moved);
+        std::string noClass = plugin;
+        noClass[4] = 9;  // EI_CLASS
+        writeText(dir_ / "class.so", noClass);
     }
 
     // What the case needs beyond: false if it cannot be made here.
@@ -503,12 +586,24 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
         if (!ownOutput) {
             arguments.insert(arguments.begin(), {"--out", dir_.path()});
         }
-        return test.signal == 0 ? runHost(arguments)
-                                : runAndSignal(arguments, test.signal, test.ignoredAtStart);
+        if (test.fileSizeLimit > 0) {
+            // Writes past the limit fail with EFBIG instead of the signal ending the run.
+            arguments.insert(arguments.begin(),
+                             {"-c",
+                              "trap '' XFSZ; ulimit -f " + std::to_string(test.fileSizeLimit) +
+                                  " && exec \"$0\" \"$@\"",
+                              PLUGIN_HOST_PATH});
+            return runProgram("sh", arguments);
+        }
+        return test.signal == 0
+                   ? runHost(arguments)
+                   : runAndSignal(arguments, test.signal, test.ignoredAtStart, test.awaited);
     }
 
-    // Sends the signal once a temporary file of the run is in the folder.
-    HostRun runAndSignal(const std::vector<std::string>& arguments, int signal, int ignored) {
+    // Sends the signal once the run renders, a temporary file of the run is
+    // in the folder, and awaited on its stdout.
+    HostRun runAndSignal(const std::vector<std::string>& arguments, int signal, int ignored,
+                         const std::string& awaited) {
         TempDir capture;
         const pid_t child = fork();
         if (child == 0) {
@@ -528,6 +623,14 @@ class HostileInputTest : public testing::TestWithParam<HostileCase> {
             _exit(127);
         }
         const auto staged = [&] {
+            if (readFile(capture / "out").find(awaited) == std::string::npos) {
+                return false;
+            }
+            // The frames have begun: a folder's check before them makes a
+            // staging file too, gone at once, which must not pass for the run's.
+            if (readFile(capture / "err").find("plugin-host: rendering ") == std::string::npos) {
+                return false;
+            }
             for (const std::string& name : listDirectory(dir_.path())) {
                 if (name.ends_with(".partial")) {
                     return true;
@@ -594,11 +697,17 @@ TEST_P(HostileInputTest, SaysWhatIsWrongInOneLineAndLeavesTheFolderAsItWas) {
         return;
     }
     EXPECT_EQ(result.exitCode, test.signal == 0 ? 1 : 128 + test.signal);
-    // A stopped run has said that it started rendering; an error is all it says.
+    // Before its last line a run may have said that it started rendering and
+    // warned; an error before the first frame is all it says.
     const std::string::size_type lastLine = result.err.rfind('\n', result.err.size() - 2);
-    const std::string said = test.signal == 0 || lastLine == std::string::npos
-                                 ? result.err
-                                 : result.err.substr(lastLine + 1);
+    const std::string said =
+        lastLine == std::string::npos ? result.err : result.err.substr(lastLine + 1);
+    std::istringstream earlier(result.err.substr(0, result.err.size() - said.size()));
+    for (std::string line; std::getline(earlier, line);) {
+        EXPECT_TRUE(line.starts_with("plugin-host: rendering ") ||
+                    line.starts_with("plugin-host: warning: "))
+            << result.err;
+    }
     EXPECT_EQ(said.rfind(test.signal == 0 ? "plugin-host: error: " : "plugin-host: ", 0), 0u)
         << result.err;
     EXPECT_NE(said.find(withDir(test.message, dir_.path())), std::string::npos) << result.err;
@@ -669,6 +778,19 @@ TEST(StandardOutput, TracedToItHoldsTheTraceAlone) {
         EXPECT_NE(run.err.find("plugin-host: played 2 frames"), std::string::npos) << run.err;
     }
     EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"out"});
+}
+
+// A plug-in's crash ends the run while workers still write the frames before
+// it: none of their files is left, nor the folder the run made, however the
+// threads fall. Run again and again, as a file left is a matter of timing.
+TEST(PluginFaults, LeaveNoFrameAWorkerWasWriting) {
+    TempDir dir;
+    for (int run = 0; run < 40; ++run) {
+        const HostRun crashed = runHost({"--png-frames", "--frames", "5", kSmall, "--out",
+                                         dir / "out", fixtureModule("crashes")});
+        ASSERT_EQ(crashed.exitCode, 1) << crashed.err;
+        ASSERT_EQ(listDirectory(dir.path()), std::vector<std::string>{}) << "run " << run;
+    }
 }
 
 // A file replaced keeps who may read it, and, under root, whose it is.

@@ -1,12 +1,22 @@
 // A stand-in plug-in for the host's tests. It prints every call it receives
 // on stdout, lines starting "fixture: ", with what it reads back from the
 // host. Built several times: FIXTURE_WITHOUT_<export> leaves that entry point
-// out, FIXTURE_INIT_FAILS makes init give false.
+// out, FIXTURE_INIT_FAILS makes init give false, and FIXTURE_<FAULT> makes
+// it fail as a plug-in may: CRASHES (a bad memory access in frame 2),
+// ABORTS (in init), TRAPS (a floating-point trap in frame 1), EXITS (exit(0)
+// in frame 1), HANGS (never returns from frame 2), THROWS (an exception out
+// of frame 1), OVERRUNS (a model name of 4000 bytes), and SLOW takes a tenth
+// of a second per frame.
 
 #include <GL/gl.h>
+#include <fenv.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -32,7 +42,12 @@ const char* glState() {
 #ifndef FIXTURE_WITHOUT_getExportModelName
 FIXTURE_EXPORT void getExportModelName(char* buffer) {
     std::printf("fixture: getExportModelName\n");
+#ifdef FIXTURE_OVERRUNS
+    std::memset(buffer, 'n', 4000);
+    buffer[3999] = '\0';
+#else
     std::strcpy(buffer, "recorder");
+#endif
 }
 #endif
 
@@ -65,6 +80,9 @@ FIXTURE_EXPORT bool init() {
     for (ModelCallbackFn slot : otherSlots) {
         slot(0, 0);
     }
+#ifdef FIXTURE_ABORTS
+    std::abort();
+#endif
 #ifdef FIXTURE_INIT_FAILS
     return false;
 #else
@@ -74,8 +92,45 @@ FIXTURE_EXPORT bool init() {
 #endif
 
 #ifndef FIXTURE_WITHOUT_redraw_driver
-FIXTURE_EXPORT void redraw_driver(int id, int /*second*/) {
+FIXTURE_EXPORT void redraw_driver(int id, int second) {
     std::printf("fixture: redraw_driver id=%d t=%g speed=%g two words=%g %s\n", id, getTime(),
                 getControlValue(id, 1), getControlValue(id, 2), glState());
+    // The host passes the frame's number as the second argument.
+    [[maybe_unused]] const int frame = second;
+#ifdef FIXTURE_CRASHES
+    if (frame == 2) {
+        volatile std::uintptr_t nowhere = 8;  // an address no process maps
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
+    }
+#endif
+#ifdef FIXTURE_TRAPS
+    if (frame == 1) {
+        feenableexcept(FE_DIVBYZERO);
+        volatile double zero = 0;
+        volatile double quotient = 1 / zero;
+        (void)quotient;
+    }
+#endif
+#ifdef FIXTURE_EXITS
+    if (frame == 1) {
+        std::exit(0);
+    }
+#endif
+#ifdef FIXTURE_HANGS
+    if (frame == 2) {
+        const char said[] = "fixture: hanging\n";  // unbuffered, for the test that waits for it
+        (void)!write(STDOUT_FILENO, said, sizeof said - 1);
+        for (volatile bool forever = true; forever;) {
+        }
+    }
+#endif
+#ifdef FIXTURE_THROWS
+    if (frame == 1) {
+        throw std::out_of_range("the fixture's frame 1");
+    }
+#endif
+#ifdef FIXTURE_SLOW
+    usleep(100 * 1000);
+#endif
 }
 #endif

@@ -175,4 +175,69 @@ TEST(Controls, SetByLabelMovesTheBallFromTheFirstFrame) {
     expectBallAt(readPng(out / frameName(0)), -1.5, 1.5);
 }
 
+// On a terminal (script(1) gives the run one) a run longer than about two
+// seconds shows its progress in place, then its count and time; a shorter
+// one shows nothing there. Away from a terminal a run says that it renders,
+// once, and no more.
+TEST(Progress, ShownInPlaceOnATerminalOnceARunTakesLong) {
+    TempDir dir;
+    const auto onTerminal = [](const std::vector<std::string>& arguments) {
+        std::string command = std::string("'") + PLUGIN_HOST_PATH + "'";
+        for (const std::string& argument : arguments) {
+            command += " '" + argument + "'";
+        }
+        return runProgram("script", {"-qec", command, "/dev/null"});
+    };
+    // A tenth of a second a frame: three seconds in all.
+    const std::vector<std::string> slow = {"--frames", "30",         "--size=16x16",
+                                           "--out",    dir / "slow", fixtureModule("slow")};
+    const HostRun shown = onTerminal(slow);
+    ASSERT_EQ(shown.exitCode, 0) << shown.out;
+    int lines = 0, before = 0;
+    const std::string progress = "\rplugin-host: frame ";
+    for (auto at = shown.out.find(progress); at != std::string::npos;
+         at = shown.out.find(progress, at + 1), ++lines) {
+        int frame = 0, frames = 0, left = -1;
+        double rate = 0;
+        char unit = 0;
+        ASSERT_EQ(
+            std::sscanf(shown.out.c_str() + at + progress.size(),
+                        "%d of %d, %lf frames/s, %d %c left", &frame, &frames, &rate, &left, &unit),
+            5)
+            << shown.out.substr(at, 80);
+        // Shown once the frames took two seconds (the rate is rounded).
+        EXPECT_GE(frame / rate, 1.9) << shown.out.substr(at, 80);
+        EXPECT_EQ(frames, 30);
+        // Frames counted as their pictures come back, in frame order.
+        EXPECT_GT(frame, before) << shown.out.substr(at, 80);
+        before = frame;
+        EXPECT_GT(rate, 0);
+        EXPECT_EQ(unit, 's');
+    }
+    EXPECT_GE(lines, 2) << shown.out;
+    const std::string end = "\rplugin-host: 30 frames in ";
+    const std::size_t at = shown.out.find(end);
+    ASSERT_NE(at, std::string::npos) << shown.out;
+    int seconds = 0, consumed = 0;
+    double rate = 0;
+    ASSERT_EQ(std::sscanf(shown.out.c_str() + at + end.size(), "%d s, %lf frames/s%n", &seconds,
+                          &rate, &consumed),
+              2);
+    EXPECT_GE(seconds, 3);  // a tenth of a second a frame at least
+    // Then the line ends (script(1) turns its end into \r\n).
+    const std::size_t after = shown.out.find_first_not_of(' ', at + end.size() + consumed);
+    EXPECT_EQ(shown.out.compare(after, 2, "\r\n"), 0) << shown.out.substr(at);
+    EXPECT_EQ(shown.out.find("rendering"), std::string::npos) << shown.out;
+
+    const HostRun quick =
+        onTerminal({"--frames", "3", "--size=16x16", "--out", dir / "quick", ZORBEL_MODULE_PATH});
+    ASSERT_EQ(quick.exitCode, 0) << quick.out;
+    EXPECT_EQ(quick.out.find("\rplugin-host"), std::string::npos) << quick.out;
+    EXPECT_EQ(quick.out.find("rendering"), std::string::npos) << quick.out;
+
+    const HostRun logged = runHost(slow);
+    ASSERT_EQ(logged.exitCode, 0) << logged.err;
+    EXPECT_EQ(logged.err, "plugin-host: rendering 30 frames\n");
+}
+
 }  // namespace

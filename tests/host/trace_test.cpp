@@ -168,6 +168,9 @@ TEST(BoundaryTrace, ReplayAnswersThePluginsInputsFromTheTrace) {
     EXPECT_EQ(diverged.exitCode, 1);
     EXPECT_NE(diverged.err.find("replay: the plug-in asked for"), std::string::npos)
         << diverged.err;
+    // Named by the frame it went wrong in: frame 1's other clock makes frame
+    // 2 ask for other controls.
+    EXPECT_NE(diverged.err.find("' in frame 2, line "), std::string::npos) << diverged.err;
 
     const HostRun cut = replay(writeTrace(
         "short.trace",

@@ -283,18 +283,22 @@ TEST_F(ViewerTest, RestartKeepsTheControlValues) {
 }
 
 // A restart that cannot load the plug-in file names the user's file, never
-// the fresh copy that the viewer loads, and the running copy plays on.
+// the fresh copy that the viewer loads, and the running copy plays on: also
+// when the new file is cut short, as a copy still in progress is.
 TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
     struct Case {
         const char* name;
-        std::string replacement;  // a module, or else this text, for the plug-in file
+        std::string replacement;  // the new plug-in file's bytes
         std::string message;      // in the error, {dir} for the directory
     };
     const Case cases[] = {
         {"NotALibrary", "this text is not a shared library, whatever its name says\n",
          "plugin-viewer: error: cannot load plug-in '{dir}/p.so': {dir}/p.so: "},
-        {"WithoutInit", fixtureModule("without_init"),
+        {"WithoutInit", readFile(fixtureModule("without_init")),
          "plugin-viewer: error: plug-in '{dir}/p.so' has no entry point 'init'\n"},
+        {"CutShort", readFile(kPlugin).substr(0, 100000),
+         "plugin-viewer: error: plug-in file '{dir}/p.so' is cut short or damaged: the end of "
+         "its segment"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,11 +306,7 @@ TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
         const std::filesystem::path built(kPlugin);
         std::filesystem::copy_file(built, dir / "p.so");
         std::filesystem::copy_file(built.parent_path() / "tarvik.so", dir / "tarvik.so");
-        if (std::filesystem::exists(c.replacement)) {
-            std::filesystem::copy_file(c.replacement, dir / "bad.so");
-        } else {
-            std::ofstream(dir / "bad.so") << c.replacement;
-        }
+        std::ofstream(dir / "bad.so", std::ios::binary) << c.replacement;
         // Renamed over it: the running copy's file stays as it was.
         const HostRun run = runViewerBeside(
             dir, "\"$KEYS\" Right && mv bad.so p.so && \"$KEYS\" r Right Escape", {dir / "p.so"});
@@ -433,6 +433,21 @@ TEST_F(ViewerTest, LongStepsTellTheirProgress) {
     }
     EXPECT_NE(terminal.out.find("stepped 150 of 150 frames\r\n"), std::string::npos);
     EXPECT_EQ(terminal.out.find("stepping"), std::string::npos);
+
+    // What comes while the line is up starts a line of its own, even the
+    // line of a plug-in that crashes inside the step (its own prints go
+    // elsewhere).
+    command = "'" + std::string(WITH_XVFB_PATH) + "'";
+    for (const std::string& word :
+         viewerCommand({"--script", dir_ / "script.txt", fixtureModule("crashes")})) {
+        command += " '" + word + "'";
+    }
+    const HostRun crashed = runProgram("script", {"-qec", command + " >/dev/null", "/dev/null"});
+    EXPECT_NE(crashed.exitCode, 0) << crashed.out;
+    EXPECT_NE(crashed.out.find("stepped 1 of 150 frames\r\nplugin-viewer: error: plug-in '" +
+                               fixtureModule("crashes") + "' crashed"),
+              std::string::npos)
+        << crashed.out;
 }
 
 struct BadInput {
@@ -568,12 +583,30 @@ std::vector<BadInput> badInputs() {
          {"--script", script, kPlugin},
          "set bounce 0.5" + std::string(1000, 'x') + "\n",
          "line 1: set bounce: '0.5" + std::string(57, 'x') + "...' (1003 bytes) is not a number"},
+        // A plug-in that fails inside its call, with the script's shot staged.
+        {"PluginCrashes",
+         {"--script", script, fixtureModule("crashes")},
+         "shot {dir}/a.png\nstep 3\n",
+         "plug-in '" + fixtureModule("crashes") +
+             "' crashed (SIGSEGV, a bad memory access) in redraw_driver at frame 2; unfinished "
+             "files removed"},
+        {"PluginExits",
+         {"--script", script, fixtureModule("exits")},
+         "shot {dir}/a.png\nstep 3\n",
+         "plug-in '" + fixtureModule("exits") +
+             "' called exit(0) in redraw_driver at frame 1; unfinished files removed"},
+        // A frame the script's export cannot hold stops it there.
+        {"ExportOfWhatGltfCannotHold",
+         {"--script", script, NAN_FIXTURE_PATH},
+         "step 99\nexport {dir}/nan.glb\n",
+         "line 1: for the export at line 2: frame 1: a vertex is not a finite float"},
     };
 }
 
 class ViewerBadInputTest : public testing::TestWithParam<BadInput> {};
 
-// One line naming the problem, exit code 1, and nothing written.
+// One line naming the problem, exit code 1, and nothing written; before it
+// at most the warnings of the frames drawn.
 TEST_P(ViewerBadInputTest, GivesOneLineErrorAndWritesNothing) {
     TempDir dir;
     const BadInput& input = GetParam();
@@ -590,10 +623,17 @@ TEST_P(ViewerBadInputTest, GivesOneLineErrorAndWritesNothing) {
     const std::vector<std::string> before = listDirectory(dir.path());
     const HostRun run = runViewer(arguments);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(expanded(input.message, dir.path())), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.rfind("plugin-viewer: error: ", 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-    EXPECT_LE(run.err.size(), 300u) << run.err;
+    // Only warnings may come before the error's line.
+    const std::size_t lastLine = run.err.rfind('\n', run.err.size() - 2) + 1;
+    const std::string warning = "plugin-viewer: warning: ";
+    for (std::size_t at = 0; at < lastLine; at = run.err.find('\n', at) + 1) {
+        EXPECT_EQ(run.err.compare(at, warning.size(), warning), 0) << run.err;
+    }
+    const std::string said = run.err.substr(lastLine);
+    EXPECT_NE(said.find(expanded(input.message, dir.path())), std::string::npos) << run.err;
+    EXPECT_EQ(said.rfind("plugin-viewer: error: ", 0), 0u) << run.err;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << run.err;
+    EXPECT_LE(said.size(), 300u) << run.err;
     EXPECT_EQ(listDirectory(dir.path()), before);
 }
 
@@ -659,9 +699,9 @@ TEST(ViewerKeysTextTest, TypedDirectoryIsWhereThePictureGoes) {
 }
 
 // A stop signal sent during a recording, a script's or one started with the
-// "record GIF" button: the viewer stops at the next frame boundary, exits with
-// 128 + the signal's number, and leaves the files as they were, with no
-// temporary behind.
+// "record GIF" button: the viewer stops at the next frame boundary (at once
+// if the plug-in is inside its frame), exits with 128 + the signal's number,
+// and leaves the files as they were, with no temporary behind.
 struct StopCase {
     const char* name;
     int signal;
@@ -695,9 +735,22 @@ TEST_P(ViewerStopTest, StopsCleanlyDuringARecording) {
                          : std::vector<std::string>{"--script", "script.txt", kPlugin});
     EXPECT_EQ(run.exitCode, 128 + stop.signal);
     // The last line of stderr: a script's step tells its progress before it.
+    // A signal that finds the plug-in inside its frame ends the run there
+    // and says so.
     const std::string said = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
-    EXPECT_EQ(said, std::string("plugin-viewer: stopped by ") + stop.name +
-                        "; unfinished files removed\n");
+    const std::string stopped = std::string("plugin-viewer: stopped by ") + stop.name;
+    const std::string removed = "; unfinished files removed\n";
+    const std::string inside = " while plug-in '" + kPlugin + "' was in redraw_driver at frame ";
+    if (said.compare(stopped.size(), inside.size(), inside) == 0) {
+        const std::string frame =
+            said.substr(stopped.size() + inside.size(),
+                        said.size() - stopped.size() - inside.size() - removed.size());
+        EXPECT_EQ(said, stopped + inside + frame + removed);
+        EXPECT_EQ(frame.find_first_not_of("0123456789"), std::string::npos) << said;
+        EXPECT_FALSE(frame.empty()) << said;
+    } else {
+        EXPECT_EQ(said, stopped + removed);
+    }
     EXPECT_EQ(listDirectory(dir / "out"), before);
     EXPECT_EQ(readFile(dir / gif), "an earlier recording\n");
     EXPECT_EQ(readFile(dir / "out/shot.png"), "an earlier shot\n");
