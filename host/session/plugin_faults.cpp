@@ -44,8 +44,9 @@ std::uintptr_t thisThread() {
 #endif
 }
 
-// Whether a fault on this thread is the plug-in's.
-bool faultIsThePlugins() {
+// Whether a fault on this thread is the plug-in's. (A page has no fault handlers: these
+// helpers go unused there.)
+[[maybe_unused]] bool faultIsThePlugins() {
     return inside && callingThread.load(std::memory_order_relaxed) == thisThread();
 }
 
@@ -166,7 +167,7 @@ Line& plugin(Line& line) {
 
 // A fault inside the plug-in's call; what names it, such as "crashed (SIGSEGV, a bad memory
 // access)".
-[[noreturn]] void endRunForFault(const char* what) {
+[[noreturn, maybe_unused]] void endRunForFault(const char* what) {
     Line line;
     line << program << ": error: ";
     plugin(line) << " " << what;
@@ -174,11 +175,11 @@ Line& plugin(Line& line) {
     endRun(line, 1);
 }
 
-bool inGuardPage(std::uintptr_t address) {
+[[maybe_unused]] bool inGuardPage(std::uintptr_t address) {
     return address >= guardBegin && address < guardEnd;
 }
 
-constexpr const char* kNameOverrun =
+[[maybe_unused]] constexpr const char* kNameOverrun =
     "wrote its model name past the end of the host's 256-byte buffer";
 
 #if defined(_WIN32)
@@ -236,7 +237,7 @@ void onExit() {
     }
 }
 
-#else
+#elif !defined(__EMSCRIPTEN__)
 
 struct sigaction previous[NSIG];
 
@@ -292,6 +293,9 @@ void catchPluginFaults(const char* programName, const char* outcomeText,
     AddVectoredExceptionHandler(1, onException);
     std::signal(SIGABRT, onAbort);
     std::atexit(onExit);
+#elif defined(__EMSCRIPTEN__)
+    // A page's plug-in runs in the page's own module: there is no process to
+    // end, and a WebAssembly trap reaches the page as an exception.
 #else
     // A stack of its own, for a plug-in that overflows the stack.
     static char alternateStack[64 * 1024];
