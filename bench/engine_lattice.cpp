@@ -1,6 +1,6 @@
 #include "engine_lattice.h"
 
-EngineLattice::EngineLattice(const Lattice& lattice, const LinkConstants& c, LinkLayout layout)
+EngineLattice::EngineLattice(const Lattice& lattice, const LatticeLinks& c, LinkLayout layout)
     : system(std::make_unique<ParticleSystem>(kLatticeStep)) {
     ParticleSystem& s = *system;
     for (int i = 0; i < lattice.particleCount(); ++i) {

@@ -15,7 +15,7 @@ enum class LinkLayout {
 };
 
 struct EngineLattice {
-    EngineLattice(const Lattice& lattice, const LinkConstants& constants, LinkLayout layout);
+    EngineLattice(const Lattice& lattice, const LatticeLinks& constants, LinkLayout layout);
 
     // Back to the lattice's initial positions and velocities.
     void restore() { system->setState(initialState.data()); }

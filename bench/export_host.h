@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host_interface/control_id.h"
-#include "plugin_library.h"
+#include "session/plugin_library.h"
 
 // A host of the built module as a real host has it: loaded by the host's loader and
 // called only through its five exports. The control values are the registered

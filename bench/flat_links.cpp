@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-FlatLinks::FlatLinks(const Lattice& lattice, const LinkConstants& constants, double timeStep_)
+#include "particles/link_rule.h"
+
+FlatLinks::FlatLinks(const Lattice& lattice, const LatticeLinks& constants, double timeStep_)
     : link(constants), timeStep(timeStep_) {
     const auto n = static_cast<std::size_t>(lattice.particleCount());
     for (std::vector<double>* v : {&px, &py, &pz, &vx, &vy, &vz, &fx, &fy, &fz}) {
@@ -37,56 +39,42 @@ void FlatLinks::step() {
     eulerStep();
 }
 
+// The engine's link rule on the flat arrays.
 void FlatLinks::applyLink(int a, int b) {
-    const double rest = link.restLength;
-    const double dx = px[a] - px[b];
-    const double dy = py[a] - py[b];
-    const double dz = pz[a] - pz[b];
-    const double wx = vx[a] - vx[b];
-    const double wy = vy[a] - vy[b];
-    const double wz = vz[a] - vz[b];
-    const double length = std::sqrt((dx * dx + dy * dy) + dz * dz);
+    const Vec3 d(px[a] - px[b], py[a] - py[b], pz[a] - pz[b]);
+    const Vec3 w(vx[a] - vx[b], vy[a] - vy[b], vz[a] - vz[b]);
     linked[a] = 1;
     linked[b] = 1;
-    if (length == 0.0) {
-        return;
+    const LinkEffect<double> effect =
+        linkEffect(LinkConstants<double>{link.damping, link.stiffness, link.restLength,
+                                         link.minLength, link.tolerance},
+                   d, w);
+    if (effect.adds) {
+        fx[a] -= effect.force.x;
+        fy[a] -= effect.force.y;
+        fz[a] -= effect.force.z;
+        fx[b] += effect.force.x;
+        fy[b] += effect.force.y;
+        fz[b] += effect.force.z;
     }
-    double gx = 0.0;
-    double gy = 0.0;
-    double gz = 0.0;
-    if (length < rest - link.tolerance || length > rest + link.tolerance) {
-        const double s = (length - rest) * link.stiffness +
-                         (((wx * dx + wy * dy) + wz * dz) / length) * link.damping;
-        gx = (dx / length) * s;
-        gy = (dy / length) * s;
-        gz = (dz / length) * s;
-    }
-    if (length >= link.minLength || ((gx * dx + gy * dy) + gz * dz) < 0.0) {
-        fx[a] -= gx;
-        fy[a] -= gy;
-        fz[a] -= gz;
-        fx[b] += gx;
-        fy[b] += gy;
-        fz[b] += gz;
-    }
-    if (length < link.minLength) {
-        stopApproach(a, b, dx, dy, dz, length * length);
+    if (effect.stopsApproach) {
+        stopApproach(a, b, d, effect.length * effect.length);
     }
 }
 
-void FlatLinks::stopApproach(int a, int b, double dx, double dy, double dz, double lengthSquared) {
-    const double towardB = (vx[a] * dx + vy[a] * dy) + vz[a] * dz;
-    if (towardB < 0.0) {
-        vx[a] = vx[a] + ((-towardB) * dx) / lengthSquared;
-        vy[a] = vy[a] + ((-towardB) * dy) / lengthSquared;
-        vz[a] = vz[a] + ((-towardB) * dz) / lengthSquared;
-    }
-    const double towardA = (vx[b] * dx + vy[b] * dy) + vz[b] * dz;
-    if (towardA > 0.0) {
-        vx[b] = vx[b] + ((-towardA) * dx) / lengthSquared;
-        vy[b] = vy[b] + ((-towardA) * dy) / lengthSquared;
-        vz[b] = vz[b] + ((-towardA) * dz) / lengthSquared;
-    }
+// The engine's own correction, on copies of the two particles' velocities.
+void FlatLinks::stopApproach(int a, int b, const Vec3& d, double lengthSquared) {
+    Particle pa;
+    Particle pb;
+    pa.velocity = Vec3(vx[a], vy[a], vz[a]);
+    pb.velocity = Vec3(vx[b], vy[b], vz[b]);
+    ::stopApproach(pa, pb, d, lengthSquared);
+    vx[a] = pa.velocity.x;
+    vy[a] = pa.velocity.y;
+    vz[a] = pa.velocity.z;
+    vx[b] = pb.velocity.x;
+    vy[b] = pb.velocity.y;
+    vz[b] = pb.velocity.z;
 }
 
 void FlatLinks::eulerStep() {

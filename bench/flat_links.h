@@ -4,13 +4,13 @@
 
 #include "lattice.h"
 
-// The engine's link rule and explicit Euler step written flat: plain arrays of
-// doubles, one array per component (structure of arrays), one set of link
-// constants, no virtual calls and no per-link objects. Every operation is the
-// engine's, in the engine's order, so it gives the engine's results bit for
-// bit; the scale benchmarks check that before they time either.
+// The engine's link rule (link_rule.h) and explicit Euler step on flat data:
+// plain arrays of doubles, one array per component (structure of arrays), one
+// set of link constants, no virtual calls and no per-link objects. It gives
+// the engine's results bit for bit; the scale benchmarks check that before
+// they time either.
 struct FlatLinks {
-    FlatLinks(const Lattice& lattice, const LinkConstants& constants, double timeStep);
+    FlatLinks(const Lattice& lattice, const LatticeLinks& constants, double timeStep);
 
     // Links, then Euler: position += h * velocity, velocity += h * force / mass.
     void step();
@@ -18,7 +18,7 @@ struct FlatLinks {
     // Positions and velocities, particle by particle, from the engine's state.
     void setState(const double* in);
 
-    LinkConstants link;
+    LatticeLinks link;
     double timeStep;
     double time = 0.0;
     std::vector<double> px, py, pz;
@@ -31,6 +31,6 @@ struct FlatLinks {
   private:
     // The link from a to b, and below its minimum length the approach it stops.
     void applyLink(int a, int b);
-    void stopApproach(int a, int b, double dx, double dy, double dz, double lengthSquared);
+    void stopApproach(int a, int b, const Vec3& d, double lengthSquared);
     void eulerStep();
 };

@@ -34,12 +34,12 @@ double seconds(Clock::time_point start, Clock::time_point end) {
 // after it runs; otherwise the story has changed and the figures mean nothing.
 bool framePhaseHolds(benchmark::State& state, const PluginSnapshot& before, Phase phase, double t) {
     restoreSnapshot(before);
-    if (!inPhase(phase, plugin.ballController)) {
+    if (!inPhase(phase, plugin.scene.ballController)) {
         state.SkipWithError("the story is not in this phase before the frame");
         return false;
     }
     simulateFrame(t);
-    if (!inPhase(phase, plugin.ballController)) {
+    if (!inPhase(phase, plugin.scene.ballController)) {
         state.SkipWithError("the story is not in this phase after the frame");
         return false;
     }
@@ -56,7 +56,7 @@ void frameSimulation(benchmark::State& state, Rigidity rigidity, Phase phase) {
     if (!framePhaseHolds(state, before, phase, t)) {
         return;
     }
-    const auto forces = static_cast<double>(plugin.sceneSystem->forces.size());
+    const auto forces = static_cast<double>(plugin.scene.sceneSystem->forces.size());
 
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -110,13 +110,16 @@ void redrawDriver(benchmark::State& state, Phase phase, bool advancing) {
 // so all three extents are read from the host.
 void wallTest(benchmark::State& state) {
     restoreSnapshot(storyBefore(Rigidity::On, benchmarkFrame(Phase::Contact)));
-    const Vec3 world = transformPoint(Vec3(10.0, 20.0, 25.0), plugin.wallMatrix);
-    if (!insideWallBox(world)) {
+    SceneState& scene = plugin.scene;
+    const float(&wallMatrix)[16] = scene.lastDrawn.wallMatrix;
+    const Vec3 world = transformPoint(Vec3(10.0, 20.0, 25.0), wallMatrix);
+    if (!insideWallBox(plugin.host, wallMatrix, scene.keptWallInverse, world)) {
         state.SkipWithError("the point is not inside the wall box");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(insideWallBox(world));
+        benchmark::DoNotOptimize(
+            insideWallBox(plugin.host, wallMatrix, scene.keptWallInverse, world));
     }
 }
 
@@ -124,10 +127,11 @@ void wallTest(benchmark::State& state) {
 // row, that is, its transpose.
 void wallMatrixInverse(benchmark::State& state) {
     restoreSnapshot(storyBefore(Rigidity::On, benchmarkFrame(Phase::Contact)));
+    const float(&wallMatrix)[16] = plugin.scene.lastDrawn.wallMatrix;
     Mat4 m;
     for (int i = 0; i < 4; ++i) {
-        m.row[i] = Vec4(plugin.wallMatrix[4 * i], plugin.wallMatrix[4 * i + 1],
-                        plugin.wallMatrix[4 * i + 2], plugin.wallMatrix[4 * i + 3]);
+        m.row[i] = Vec4(wallMatrix[4 * i], wallMatrix[4 * i + 1], wallMatrix[4 * i + 2],
+                        wallMatrix[4 * i + 3]);
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(m);

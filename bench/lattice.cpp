@@ -79,7 +79,7 @@ Lattice makeLattice(int n, std::uint64_t seed) {
     return lattice;
 }
 
-LinkBranches countBranches(const Lattice& lattice, const LinkConstants& c) {
+LinkBranches countBranches(const Lattice& lattice, const LatticeLinks& c) {
     LinkBranches branches;
     for (const IndexPair& link : lattice.links) {
         const double length =

@@ -8,7 +8,7 @@
 
 // Link constants shared by every link of a lattice: those of the ball's body
 // links.
-struct LinkConstants {
+struct LatticeLinks {
     double damping = 0.25;
     double stiffness = 0.6;
     double restLength = 1.0;
@@ -47,4 +47,4 @@ struct LinkBranches {
     int belowMinimum = 0;
     int acting = 0;  // outside the dead zone, at or above the minimum length
 };
-LinkBranches countBranches(const Lattice& lattice, const LinkConstants& c);
+LinkBranches countBranches(const Lattice& lattice, const LatticeLinks& c);

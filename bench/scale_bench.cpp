@@ -81,10 +81,10 @@ bool stepAndCompare(EngineLattice& engine, FlatLinks& flat, const char* layout, 
 struct ScaleCase {
     explicit ScaleCase(int n)
         : lattice(makeLattice(n, kSeed)),
-          perLink(lattice, LinkConstants{}, LinkLayout::PerLink),
-          oneForce(lattice, LinkConstants{}, LinkLayout::OneForce),
-          flat(lattice, LinkConstants{}, kLatticeStep) {
-        FlatLinks flatCopy(lattice, LinkConstants{}, kLatticeStep);
+          perLink(lattice, LatticeLinks{}, LinkLayout::PerLink),
+          oneForce(lattice, LatticeLinks{}, LinkLayout::OneForce),
+          flat(lattice, LatticeLinks{}, kLatticeStep) {
+        FlatLinks flatCopy(lattice, LatticeLinks{}, kLatticeStep);
         if (!stepAndCompare(perLink, flat, "one LinkForce per link", kSetupCheckSteps) ||
             !stepAndCompare(oneForce, flatCopy, "one LinkForce for all", kSetupCheckSteps)) {
             std::abort();
@@ -175,7 +175,7 @@ bool checkFlatBaselineMatchesEngine() {
     constexpr int kN = 1000;
     constexpr int kSteps = 50;
     const Lattice lattice = makeLattice(kN, kSeed);
-    const LinkBranches branches = countBranches(lattice, LinkConstants{});
+    const LinkBranches branches = countBranches(lattice, LatticeLinks{});
     std::printf(
         "flat baseline check: %d particles, %d links (%d in the dead zone, %d below the "
         "minimum length, %d acting), %d steps\n",
@@ -188,8 +188,8 @@ bool checkFlatBaselineMatchesEngine() {
         return false;
     }
     for (LinkLayout layout : {LinkLayout::PerLink, LinkLayout::OneForce}) {
-        EngineLattice engine(lattice, LinkConstants{}, layout);
-        FlatLinks flat(lattice, LinkConstants{}, kLatticeStep);
+        EngineLattice engine(lattice, LatticeLinks{}, layout);
+        FlatLinks flat(lattice, LatticeLinks{}, kLatticeStep);
         const char* name =
             layout == LinkLayout::PerLink ? "one LinkForce per link" : "one LinkForce for all";
         if (!stepAndCompare(engine, flat, name, kSteps)) {

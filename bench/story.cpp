@@ -90,10 +90,10 @@ const PluginSnapshot& storyBefore(Rigidity rigidity, int frame) {
 }
 
 void simulateFrame(double t) {
-    ParticleSystem& system = *plugin.sceneSystem;
+    ParticleSystem& system = *plugin.scene.sceneSystem;
     BenchHost::clock = t;
     system.timeStep = t - system.time;
-    updateBall();
+    updateBall(plugin.scene, plugin.host);
     system.eulerStep();
     system.time = t;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "offscreen_context.h"
 #include "plugin_snapshot.h"
+#include "render/offscreen_context.h"
 
 // The default story as a host plays it: a frame at time 0 and then one every
 // 1/32, all controls at their defaults except the stylised mode, which decides

@@ -2,16 +2,30 @@
 // several scripts, frame by frame, and the forces and inverses on many random
 // inputs. Built from two versions of the code, or with two compilers, equal
 // output shows that every result bit is as it was.
+//
+//   zorbel_digest [--frames]
+//
+// --frames also prints, before each story's line, the story's digest after
+// every frame, so that where two builds differ the first differing line names
+// the story and the frame. With the OpenGL stand-in preloaded
+// (LD_PRELOAD=stub_gl.so: it answers what the plug-in reads back as a real
+// context does) no context is made, so no OpenGL implementation runs: that is
+// how the digests run under an emulator for another architecture.
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "bench_host.h"
 #include "fnv1a.h"
+#include "math/arc_cosine.h"
 #include "math/mat3.h"
 #include "math/mat4.h"
 #include "numbers.h"
@@ -19,7 +33,6 @@
 #include "particles/gravity_force.h"
 #include "particles/link_force.h"
 #include "particles/particle_system.h"
-#include "plugin/plugin_state.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
 #include "story.h"
@@ -48,6 +61,12 @@ struct Digest : Fnv1a {
     }
 };
 
+// A corner's angle as the angle rule measures it, from what every version of
+// the engine has, so that the tool builds against older ones too.
+double measuredAngle(const Vec3& e1, const Vec3& e2) {
+    return foldAngle(arcCosine(std::clamp(dot(e1, e2) / (e2.length() * e1.length()), -1.0, 1.0)));
+}
+
 struct Script {
     const char* name;
     double stylised;    // control 15 at the start
@@ -59,7 +78,7 @@ struct Script {
     bool irregularClock;
 };
 
-void playScript(const Script& s) {
+void playScript(const Script& s, bool everyFrame) {
     startStory(Rigidity::On);
     BenchHost::set(ControlId::StylisedMode, s.stylised);
     BenchHost::set(ControlId::WallRotate, s.wallRotate);
@@ -76,14 +95,21 @@ void playScript(const Script& s) {
                 BenchHost::controls[static_cast<int>(ControlId::StylisedMode)] == 0.0 ? 1.0 : 0.0);
         }
         redrawAt(t);
-        for (const Particle* p : plugin.sceneSystem->particles) {
-            digest.add(*p);
+        // Through the snapshot, which knows where the plug-in keeps its state:
+        // this source is also built against other revisions.
+        const PluginSnapshot state = takeSnapshot();
+        for (const Particle& p : state.particles) {
+            digest.add(p);
         }
-        for (float m : plugin.ballMatrix) {
+        for (float m : state.ballMatrix) {
             digest.add(m);
         }
-        for (float m : plugin.wallMatrix) {
+        for (float m : state.wallMatrix) {
             digest.add(m);
+        }
+        if (everyFrame) {
+            std::printf("story %s, frame %d: %016llx\n", s.name, f,
+                        static_cast<unsigned long long>(digest.value));
         }
         t += s.irregularClock ? irregular[f % 8] : kFrameStep;
     }
@@ -117,7 +143,7 @@ void randomAngleForces() {
             const Vec3& c = system.particles[(i + 2) % 3]->position;
             const Vec3 e1 = b - a;
             const Vec3 e2 = c - a;
-            const double theta = cornerAngle(e1, e2, e2.length() * e1.length());
+            const double theta = measuredAngle(e1, e2);
             const int kind = static_cast<int>(random.next() % 6);
             rest[i] = kind == 0   ? theta - tolerance
                       : kind == 1 ? theta + tolerance
@@ -227,7 +253,7 @@ std::unique_ptr<Force> randomAngle(ParticleSystem& system, Numbers& random) {
         const Vec3 e1 = b - a;
         const Vec3 e2 = c - a;
         const double offset = random.uniform(-0.02, 0.02);
-        rest[i] = cornerAngle(e1, e2, e2.length() * e1.length()) + offset;
+        rest[i] = measuredAngle(e1, e2) + offset;
     }
     const double damping = random.uniform(0.0, 0.5);
     const double stiffness = random.uniform(0.0, 1.0);
@@ -313,10 +339,27 @@ void randomInverses(const char* name) {
                 static_cast<unsigned long long>(digest.value));
 }
 
+// Preloaded (stub_gl.so), or linked in as in the WebAssembly build, which
+// has no dynamic linking to ask.
+bool openGlStandInLoaded() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return dlsym(RTLD_DEFAULT, "zorbelStubGl") != nullptr;
+#endif
+}
+
 }  // namespace
 
-int main() {
-    glContext().makeCurrent();
+int main(int argc, char** argv) {
+    const bool everyFrame = argc == 2 && std::strcmp(argv[1], "--frames") == 0;
+    if (argc > 1 && !everyFrame) {
+        std::fprintf(stderr, "usage: zorbel_digest [--frames]\n");
+        return 2;
+    }
+    if (!openGlStandInLoaded()) {
+        glContext().makeCurrent();
+    }
     const Script scripts[] = {
         {"rigidity on", 0.0, 0, 0.0, 3.0, 0.5, 0.5, false},
         {"rigidity off", 1.0, 0, 0.0, 3.0, 0.5, 0.5, false},
@@ -326,7 +369,7 @@ int main() {
         {"irregular clock", 0.0, 11, 0.0, 3.0, 0.5, 0.5, true},
     };
     for (const Script& s : scripts) {
-        playScript(s);
+        playScript(s, everyFrame);
     }
     randomAngleForces();
     randomLinkForces();

@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "fnv1a.h"
-#include "traced_functions.h"
+#include "trace/traced_functions.h"
 
 #define STUB_API extern "C" __attribute__((visibility("default")))
 

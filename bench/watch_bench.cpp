@@ -12,8 +12,8 @@
 #include <array>
 #include <cmath>
 
-#include "boundary_trace.h"
-#include "traced_calls.h"
+#include "trace/boundary_trace.h"
+#include "trace/traced_calls.h"
 
 namespace {
 

@@ -57,7 +57,9 @@ if(WIN32)
   endif()
   zorbel_text_file(${CMAKE_CURRENT_LIST_DIR}/release/INSTALL.txt.in ${text}/INSTALL.txt WIN32)
   zorbel_text_file(${CMAKE_SOURCE_DIR}/LICENSE ${text}/LICENSE.txt WIN32)
-  zorbel_text_file(${CMAKE_SOURCE_DIR}/CHANGELOG.md ${text}/CHANGELOG.txt WIN32)
+  # The changes as a Windows user of the host reads them: the DLL's, in plain text.
+  zorbel_text_file(${CMAKE_CURRENT_LIST_DIR}/release/CHANGELOG-windows.txt ${text}/CHANGELOG.txt
+                   WIN32)
   install(PROGRAMS ${ZORBEL_SHIP_DIR}/zorbel.dll DESTINATION .)
   install(FILES ${text}/INSTALL.txt ${text}/LICENSE.txt ${text}/CHANGELOG.txt DESTINATION .)
 else()

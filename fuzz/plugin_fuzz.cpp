@@ -8,7 +8,7 @@
 
 #include "chaos_host.h"
 #include "linked_plugin.h"
-#include "offscreen_context.h"
+#include "render/offscreen_context.h"
 
 namespace {
 

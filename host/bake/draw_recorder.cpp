@@ -1,4 +1,4 @@
-#include "draw_recorder.h"
+#include "bake/draw_recorder.h"
 
 namespace wt = world_transform;
 

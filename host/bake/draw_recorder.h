@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "boundary_observer.h"
-#include "draw_recording.h"
-#include "world_transform.h"
+#include "bake/draw_recording.h"
+#include "bake/world_transform.h"
+#include "trace/boundary_observer.h"
 
 // Follows the OpenGL and drawing-library calls a plug-in makes, keeping the
 // part of OpenGL's state that decides where and how things are drawn (the

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 // What a plug-in drew in each played frame, in the host's world space (the
 // space the host's camera looks at): every vertex already taken through the
 // model-view matrix in force when it was given. Plain data, filled by a
-// DrawRecorder and turned into a file by bakeGltf.
+// DrawRecorder and written as a file by glbOf (glb.h).
 struct DrawRecording {
     using Vec3 = std::array<double, 3>;
     using Colour = std::array<double, 3>;
@@ -48,14 +49,17 @@ struct DrawRecording {
         std::vector<Light> lights;  // as they were when the frame first drew
     };
 
-    // The host's camera: where it stands and how it sees.
+    // The host's camera: where it stands and how it sees, and the size of
+    // the host's picture (0 x 0 where it is not known).
     struct Camera {
         Matrix view{};  // eye from world
         double yFovRadians = 0.8;
         double aspectRatio = 4.0 / 3.0;
         double zNear = 1, zFar = 100;
+        int width = 0, height = 0;
     };
 
+    std::string modelName;  // what the plug-in calls its model; the file names the drawing so
     Camera camera;
     std::vector<Frame> frames;
 };

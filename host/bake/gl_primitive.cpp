@@ -1,4 +1,4 @@
-#include "gl_primitive.h"
+#include "bake/gl_primitive.h"
 
 #include <GL/gl.h>
 #include <tiny_gltf.h>

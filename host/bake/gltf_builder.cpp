@@ -1,4 +1,4 @@
-#include "gltf_builder.h"
+#include "bake/gltf_builder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "world_transform.h"
+#include "bake/world_transform.h"
 
 #include <cmath>
 #include <utility>

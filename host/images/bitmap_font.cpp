@@ -1,4 +1,4 @@
-#include "bitmap_font.h"
+#include "images/bitmap_font.h"
 
 namespace bitmap_font {
 

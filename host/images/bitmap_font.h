@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "image.h"
+#include "images/image.h"
 
 // A 5 x 7 pixel font with just the characters of the contact sheet's labels
 // ("frame 12  t=0.375", "t=1e+06"): digits, the letters of "frame" and "t",

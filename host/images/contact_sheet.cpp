@@ -1,9 +1,9 @@
-#include "contact_sheet.h"
+#include "images/contact_sheet.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "bitmap_font.h"
+#include "images/bitmap_font.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
+#include "images/image.h"
 
 // A grid of thumbnails of chosen frames, each with a label under it.
 class ContactSheet {

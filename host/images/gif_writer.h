@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "image.h"
-
-struct GifFileType;
-class GifStream;
+#include "images/gif_frame.h"
+#include "images/image.h"
 
 // Writes an animated, endlessly looping GIF one frame at a time, so a long
 // run never holds all its frames in memory. Each frame gets its own palette
-// of 256 colours chosen by median cut. Every failure throws
-// std::runtime_error naming the file.
+// of 256 colours chosen by median cut (GifFrameEncoder). The bytes are those
+// giflib writes. Every failure throws std::runtime_error naming the file.
 class GifWriter {
   public:
     // delaySeconds: how long each frame is shown.
@@ -23,9 +23,13 @@ class GifWriter {
     GifWriter& operator=(const GifWriter&) = delete;
 
     void addFrame(const Image& frame);
+    // A frame that a GifFrameEncoder made with delay(), in the file's order.
+    void addEncodedFrame(const std::vector<std::uint8_t>& bytes);
     // Finishes the file; without it the destructor closes a file that is not
     // to be used.
     void close();
+
+    int delay() const { return delay_; }
 
     // GIF delays count hundredths of a second; viewers show delays below 2 as
     // much slower, so that is the shortest delay written.
@@ -36,17 +40,12 @@ class GifWriter {
     }
 
   private:
-#if !defined(_WIN32)
-    [[noreturn]] void fail(int errorCode) const;
-#endif
+    void put(const void* bytes, std::size_t count);
+    [[noreturn]] void fail() const;
 
     std::string path_;
-    int width_;
-    int height_;
     int delay_;
-#if defined(_WIN32)
-    std::unique_ptr<GifStream> stream_;  // giflib has no Windows build here
-#else
-    GifFileType* gif_ = nullptr;
-#endif
+    std::FILE* file_ = nullptr;
+    GifFrameEncoder encoder_;
+    std::vector<std::uint8_t> frameBytes_;
 };

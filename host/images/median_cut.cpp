@@ -1,4 +1,4 @@
-#include "median_cut.h"
+#include "images/median_cut.h"
 
 #include <algorithm>
 
@@ -9,12 +9,7 @@ constexpr int kShift = 8 - kBits;
 constexpr int kCells = 1 << (3 * kBits);
 constexpr int kMaxPalette = 256;
 
-struct Cell {
-    std::uint8_t rgb[3];
-    std::uint8_t paletteIndex = 0;
-    long long count = 0;
-    Cell* next = nullptr;
-};
+using Cell = MedianCutPalette::Cell;
 
 // A box of histogram cells that becomes one palette entry. Bounds are kept in
 // 8-bit arithmetic that wraps, as giflib keeps them.
@@ -107,12 +102,23 @@ int subdivide(Box* boxes, int wanted) {
 }  // namespace
 
 MedianCutPalette medianCut(const std::vector<std::uint8_t>& rgba, int width, int height) {
+    MedianCutPalette palette;
+    medianCut(rgba, width, height, palette);
+    return palette;
+}
+
+void medianCut(const std::vector<std::uint8_t>& rgba, int width, int height,
+               MedianCutPalette& result) {
     const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<Cell> cells(kCells);
+    std::vector<Cell>& cells = result.cells;
+    cells.resize(kCells);
     for (int i = 0; i < kCells; ++i) {
-        cells[i].rgb[0] = static_cast<std::uint8_t>(i >> (2 * kBits));
-        cells[i].rgb[1] = static_cast<std::uint8_t>((i >> kBits) & ((1 << kBits) - 1));
-        cells[i].rgb[2] = static_cast<std::uint8_t>(i & ((1 << kBits) - 1));
+        cells[i] = Cell{{static_cast<std::uint8_t>(i >> (2 * kBits)),
+                         static_cast<std::uint8_t>((i >> kBits) & ((1 << kBits) - 1)),
+                         static_cast<std::uint8_t>(i & ((1 << kBits) - 1))},
+                        0,
+                        0,
+                        nullptr};
     }
     for (std::size_t i = 0; i < pixels; ++i) {
         ++cells[cellOf(&rgba[i * 4])].count;
@@ -129,7 +135,7 @@ MedianCutPalette medianCut(const std::vector<std::uint8_t>& rgba, int width, int
     }
     boxes[0].pixelCount = static_cast<long long>(pixels);
 
-    MedianCutPalette result;
+    result.colours = {};
     result.size = subdivide(boxes, kMaxPalette);
     // Each entry is the mean of its cells' colours, back on the 8-bit scale.
     for (int i = 0; i < result.size; ++i) {
@@ -152,5 +158,4 @@ MedianCutPalette medianCut(const std::vector<std::uint8_t>& rgba, int width, int
     for (std::size_t i = 0; i < pixels; ++i) {
         result.indices[i] = cells[cellOf(&rgba[i * 4])].paletteIndex;
     }
-    return result;
 }

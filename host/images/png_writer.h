@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "image.h"
+#include "images/image.h"
 
 // Writes the picture as an 8-bit RGB PNG (alpha dropped: frames are opaque).
 // Throws std::runtime_error naming the file when it cannot be written.

@@ -1,4 +1,4 @@
-#include "png_writer.h"
+#include "images/png_writer.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "output_files.h"
+#include "images/write_error.h"
 
 namespace {
 

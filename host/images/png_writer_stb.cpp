@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "output_files.h"
-#include "png_writer.h"
+#include "images/png_writer.h"
+#include "images/write_error.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

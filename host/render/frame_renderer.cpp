@@ -1,6 +1,6 @@
-#include "frame_renderer.h"
+#include "render/frame_renderer.h"
 
-#include "gl_frame.h"
+#include "render/gl_frame.h"
 
 FrameRenderer::FrameRenderer(int width, int height)
     : width_(width),
@@ -10,12 +10,27 @@ FrameRenderer::FrameRenderer(int width, int height)
       context_(width * supersampling_, height * supersampling_) {}
 
 Image FrameRenderer::render(const std::function<void()>& draw) {
+    Image picture;
+    render(draw, picture);
+    return picture;
+}
+
+void FrameRenderer::render(const std::function<void()>& draw, Image& picture) {
+    drawInto(draw, rows_);
+    resolve(rows_, picture);
+}
+
+void FrameRenderer::drawInto(const std::function<void()>& draw, std::vector<std::uint8_t>& rows) {
     context_.makeCurrent();
     prepareFrame(camera_, context_.width(), context_.height());
     draw();
-    Image frame;
-    frame.width = context_.width();
-    frame.height = context_.height();
-    frame.rgba = context_.readPixels();
-    return supersampling_ == 1 ? frame : downscale(frame, supersampling_);
+    context_.readRows(rows);
+}
+
+void FrameRenderer::resolve(const std::vector<std::uint8_t>& rows, Image& picture) const {
+    // Read bottom row first: the picture's top row is the buffer's last.
+    const auto rowBytes = static_cast<std::ptrdiff_t>(context_.width()) * 4;
+    const PixelRows frame{rows.data() + (context_.height() - 1) * rowBytes, -rowBytes,
+                          context_.width(), context_.height(), true};
+    downscale(frame, supersampling_, picture);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
-#include "camera.h"
-#include "image.h"
-#include "offscreen_context.h"
+#include "images/image.h"
+#include "render/camera.h"
+#include "render/offscreen_context.h"
 
 // Renders one frame of the plug-in offscreen: sets the host's OpenGL state
 // (camera, depth test, lighting model), lets the plug-in draw, and reads the
@@ -20,6 +22,13 @@ class FrameRenderer {
     const Camera& camera() const { return camera_; }
 
     Image render(const std::function<void()>& draw);
+    // The same into picture, reusing its memory and the renderer's own.
+    void render(const std::function<void()>& draw, Image& picture);
+
+    // render() in two steps: the frame drawn and read back into rows (on the
+    // thread with the context), then, on any thread, the picture made of them.
+    void drawInto(const std::function<void()>& draw, std::vector<std::uint8_t>& rows);
+    void resolve(const std::vector<std::uint8_t>& rows, Image& picture) const;
 
   private:
     int width_;
@@ -27,4 +36,5 @@ class FrameRenderer {
     int supersampling_;
     Camera camera_;
     OffscreenContext context_;
+    std::vector<std::uint8_t> rows_;  // the framebuffer as read, bottom row first
 };

@@ -1,17 +1,10 @@
-#include "gl_frame.h"
+#include "render/gl_frame.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 
-#include "frame_renderer.h"
-
-namespace {
-
-constexpr float kBackground[4] = {0.94f, 0.94f, 0.92f, 1.0f};
-constexpr float kSceneAmbient[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-
-}  // namespace
+#include "render/frame_renderer.h"
 
 int supersamplingFor(int width, int height) {
     return std::max(width, height) * 2 <= FrameRenderer::kMaxSide ? 2 : 1;
@@ -30,7 +23,7 @@ void prepareFrame(const Camera& camera, int pixelWidth, int pixelHeight) {
     // face with its normal reversed, so the ball is lit from outside as a
     // solid; the block's outward front faces are lit as usual.
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kSceneAmbient);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kSceneAmbient.data());
 
     camera.load();
     // Identity model-view: the light the plug-in places is in eye space.

@@ -21,6 +21,9 @@ class OffscreenContext {
 
     // The colour buffer as RGBA bytes, top row first.
     std::vector<std::uint8_t> readPixels() const;
+    // The colour buffer as it holds it, bottom row first, into rows (its
+    // memory kept from frame to frame).
+    void readRows(std::vector<std::uint8_t>& rows) const;
 
   private:
     int width_;

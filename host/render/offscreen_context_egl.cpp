@@ -1,4 +1,4 @@
-#include "offscreen_context.h"
+#include "render/offscreen_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "colour_buffer.h"
+#include "render/colour_buffer.h"
 
 namespace {
 
@@ -94,4 +94,8 @@ void OffscreenContext::makeCurrent() {
 
 std::vector<std::uint8_t> OffscreenContext::readPixels() const {
     return readColourBuffer(width_, height_);
+}
+
+void OffscreenContext::readRows(std::vector<std::uint8_t>& rows) const {
+    readFramebufferRows(width_, height_, rows);
 }

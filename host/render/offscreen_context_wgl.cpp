@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "offscreen_context.h"
+#include "render/offscreen_context.h"
+
+#include "render/colour_buffer.h"
 
 namespace {
 
@@ -156,4 +158,8 @@ std::vector<std::uint8_t> OffscreenContext::readPixels() const {
                     &bottomUp[static_cast<std::size_t>(height_ - 1 - y) * rowBytes], rowBytes);
     }
     return topDown;
+}
+
+void OffscreenContext::readRows(std::vector<std::uint8_t>& rows) const {
+    readFramebufferRows(width_, height_, rows);
 }

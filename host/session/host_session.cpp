@@ -1,7 +1,9 @@
-#include "host_session.h"
+#include "session/host_session.h"
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "session/quoted_input.h"
 
 namespace {
 
@@ -69,8 +71,8 @@ const Control& HostSession::setByLabel(const std::string& label, double value) {
             return control;
         }
     }
-    throw std::runtime_error("unknown control label '" + label +
-                             "' (--list-controls shows the labels)");
+    throw std::runtime_error("unknown control label " + quotedInput(label) +
+                             " (--list-controls shows the labels)");
 }
 
 void HostSession::drawFrame(double time, int frameNumber) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin_library.h"
+#include "session/plugin_library.h"
 
 // One registered control of the plug-in and its current value.
 struct Control {

@@ -1,4 +1,4 @@
-#include "plugin_copy.h"
+#include "session/plugin_copy.h"
 
 #include <atomic>
 #include <stdexcept>

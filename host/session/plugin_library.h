@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin_entry_points.h"
+#include "session/plugin_entry_points.h"
 
 // A plug-in module loaded by the system's loader (dlopen, LoadLibrary) and its entry points
 // resolved: the one loader of the host, the viewer, the tests and the benchmarks. The constructor

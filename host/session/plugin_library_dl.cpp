@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "plugin_library.h"
-#include "plugin_loading.h"
+#include "session/plugin_library.h"
+#include "session/plugin_loading.h"
 
 namespace {
 

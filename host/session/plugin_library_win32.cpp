@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "plugin_library.h"
-#include "plugin_loading.h"
+#include "session/plugin_library.h"
+#include "session/plugin_loading.h"
 
 PluginLibrary::PluginLibrary(const std::string& path, const std::string& shownAs) {
     requirePluginFile(path, shownAs);

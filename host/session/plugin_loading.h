@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "plugin_entry_points.h"
+#include "session/plugin_entry_points.h"
 
 // What the loader's two platforms (plugin_library_dl.cpp, plugin_library_win32.cpp) share: the
 // check before loading and the entry points looked up by name. Errors name shownAs, the user's

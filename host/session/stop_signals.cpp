@@ -1,4 +1,4 @@
-#include "stop_signals.h"
+#include "session/stop_signals.h"
 
 #include <csignal>
 #include <string>

@@ -1,4 +1,4 @@
-#include "timeline.h"
+#include "session/timeline.h"
 
 Timeline::Timeline(double start, double step) : start_(start), step_(step), anchorTime_(start) {}
 

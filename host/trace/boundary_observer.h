@@ -13,7 +13,7 @@
 #endif
 #include <GL/gl.h>
 
-#include "traced_functions.h"
+#include "trace/traced_functions.h"
 
 class BoundaryObserver {
   public:
@@ -33,6 +33,6 @@ class BoundaryObserver {
 };
 
 // The observer the hooks feed, or null. One per process, as the hooks are;
-// the host sets it around each frame it plays for a bake.
+// a host program sets it while the bake's recorder follows the plug-in.
 BoundaryObserver* boundaryObserver();
 void setBoundaryObserver(BoundaryObserver* observer);

@@ -1,4 +1,4 @@
-#include "boundary_trace.h"
+#include "trace/boundary_trace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "hex_float.h"
+#include "session/quoted_input.h"
+#include "trace/hex_float.h"
 
 BoundaryTrace* BoundaryTrace::active_ = nullptr;
 
@@ -15,6 +16,37 @@ namespace {
 constexpr char kHeader[] = "boundary-trace 1";
 constexpr char kClosing[] = "end";
 constexpr char kInputMark[] = " ->";  // as replay_trace.cpp reads it
+
+// Flushes and closes file, giving the message of what went wrong ("" if all
+// was written): what names the file for the user.
+std::string closeWritten(std::FILE*& file, const std::string& what) {
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    const int closeError = errno;
+    file = nullptr;
+    if (written && closed) {
+        return "";
+    }
+    return "cannot write " + what + ": " + std::strerror(!written ? writeError : closeError);
+}
+
+std::FILE* createFile(const std::string& path, const std::string& what) {
+    // Binary: the same bytes on every platform, no carriage returns.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot write " + what + ": " + std::strerror(errno));
+    }
+    return file;
+}
+
+std::string traceFile(const std::string& shownPath) {
+    return "trace file '" + shownPath + "'";
+}
+
+std::string fingerprintsFile(const std::string& shownPath) {
+    return "fingerprints file '" + shownPath + "'";
+}
 
 }  // namespace
 
@@ -27,8 +59,10 @@ BoundaryTrace::BoundaryTrace(const char* program)
 }
 
 BoundaryTrace::~BoundaryTrace() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    for (std::FILE* file : {file_, fingerprintFile_}) {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
     }
     active_ = nullptr;
 }
@@ -39,48 +73,70 @@ void BoundaryTrace::replayFrom(const std::string& path) {
 
 void BoundaryTrace::recordInto(const std::string& path, const std::string& shownPath) {
     shownPath_ = shownPath;
-    // Binary: the same bytes on every platform, no carriage returns.
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        throw std::runtime_error("cannot write trace file '" + shownPath +
-                                 "': " + std::strerror(errno));
-    }
+    file_ = createFile(path, traceFile(shownPath));
     std::fprintf(file_, "%s\n", kHeader);
+}
+
+void BoundaryTrace::fingerprintsInto(const std::string& path, const std::string& shownPath) {
+    fingerprintsShownPath_ = shownPath;
+    fingerprintFile_ = createFile(path, fingerprintsFile(shownPath));
+    fingerprinting_ = true;
 }
 
 void BoundaryTrace::finish(bool replayedAll) {
     if (error_.empty() && replay_ && replayedAll && replay_->next(recorded_)) {
         fail("replay: the plug-in asked for no more inputs, but line " +
              std::to_string(recorded_.line) + " of the replay trace '" + replay_->path() +
-             "' has '" + recorded_.request + "' still");
+             "' has " + quotedInput(recorded_.request) + " still");
     }
-    if (file_ == nullptr) {
-        if (!error_.empty()) {
-            throw std::runtime_error(error_);
-        }
-        return;
+    std::string writeError;
+    if (file_ != nullptr) {
+        std::fprintf(file_, "%s\n", kClosing);
+        writeError = closeWritten(file_, traceFile(shownPath_));
     }
-    std::fprintf(file_, "%s\n", kClosing);
-    const bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-    const int writeError = errno;
-    const bool closed = std::fclose(file_) == 0;
-    const int closeError = errno;
-    file_ = nullptr;
+    if (fingerprintFile_ != nullptr) {
+        const std::string error =
+            closeWritten(fingerprintFile_, fingerprintsFile(fingerprintsShownPath_));
+        writeError = writeError.empty() ? error : writeError;
+    }
     if (!error_.empty()) {
         throw std::runtime_error(error_);
     }
-    if (!written || !closed) {
-        throw std::runtime_error("cannot write trace file '" + shownPath_ +
-                                 "': " + std::strerror(!written ? writeError : closeError));
+    if (!writeError.empty()) {
+        throw std::runtime_error(writeError);
     }
 }
 
 void BoundaryTrace::fail(const std::string& message) {
     if (error_.empty()) {
         error_ = message;
-        if (file_ != nullptr) {
-            std::fprintf(file_, "error %s\n", message.c_str());
+        if (writing()) {
+            writeLine("error " + message + "\n");
         }
+    }
+}
+
+void BoundaryTrace::writeLine(const std::string& line) {
+    if (file_ != nullptr) {
+        std::fputs(line.c_str(), file_);
+    }
+    if (fingerprinting_) {
+        fingerprint_.add(line);
+    }
+}
+
+void BoundaryTrace::startFrame() {
+    fingerprint_ = FrameFingerprint();
+}
+
+void BoundaryTrace::endFrame(int frame) {
+    if (!fingerprinting_) {
+        return;
+    }
+    frameFingerprint_ = fingerprint_.value();
+    if (fingerprintFile_ != nullptr) {
+        std::fprintf(fingerprintFile_, "%d %s\n", frame,
+                     FrameFingerprint::hex(frameFingerprint_).c_str());
     }
 }
 
@@ -120,7 +176,7 @@ void BoundaryTrace::addText(const char* text) {
 void BoundaryTrace::end() {
     if (writing()) {
         active_->line_ += '\n';
-        std::fputs(active_->line_.c_str(), active_->file_);
+        active_->writeLine(active_->line_);
     }
 }
 
@@ -132,19 +188,18 @@ void BoundaryTrace::input(const std::string& request, double* values, int count)
     if (trace.replay_ && trace.error_.empty()) {
         ReplayTrace::Input& recorded = trace.recorded_;
         if (!trace.replay_->next(recorded)) {
-            trace.fail("replay: the plug-in asked for '" + request +
-                       "' after the last input of the replay trace '" + trace.replay_->path() +
-                       "'");
+            trace.fail("replay: the plug-in asked for " + quotedInput(request) +
+                       " after the last input of the replay trace '" + trace.replay_->path() + "'");
         } else if (recorded.request != request) {
-            trace.fail("replay: the plug-in asked for '" + request + "', line " +
+            trace.fail("replay: the plug-in asked for " + quotedInput(request) + ", line " +
                        std::to_string(recorded.line) + " of the replay trace '" +
-                       trace.replay_->path() + "' answers '" + recorded.request + "'");
+                       trace.replay_->path() + "' answers " + quotedInput(recorded.request));
         } else {
             // The trace was checked to hold as many values as this request takes.
             std::memcpy(values, recorded.values.data(), sizeof(double) * count);
         }
     }
-    if (trace.file_ == nullptr) {
+    if (!writing()) {
         return;
     }
     trace.line_ = request + kInputMark;

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "divergence_watch.h"
-#include "plugin_library.h"
-#include "replay_trace.h"
+#include "session/plugin_library.h"
+#include "trace/divergence_watch.h"
+#include "trace/frame_fingerprint.h"
+#include "trace/replay_trace.h"
 
 // A record of everything a plug-in does through its boundary, one line per
 // event: each call of an entry point and its return, each callback the
@@ -27,6 +29,10 @@
 // Without a file it records nothing, but its hooks still see every call: a
 // host program keeps one in every run for the divergence watch and for the
 // clock the plug-in read.
+//
+// It can also fingerprint every frame (frame_fingerprint.h): the lines the
+// trace would write, folded into one number a frame, with or without a trace
+// file, which is then byte for byte the same.
 //
 // One trace per process: the hooks reach it through a process-wide pointer.
 class BoundaryTrace {
@@ -50,12 +56,22 @@ class BoundaryTrace {
     // cannot be made.
     void recordInto(const std::string& path, const std::string& shownPath);
 
+    // Fingerprints every frame; frameFingerprint() gives the last one's.
+    void fingerprintFrames() { fingerprinting_ = true; }
+    // The same, each frame's also written into the file at path (known to
+    // the user as shownPath) as a line: the frame's number (redraw_driver's
+    // second argument), a space, 16 hex digits. Throws std::runtime_error
+    // (naming shownPath and the reason) if it cannot be made.
+    void fingerprintsInto(const std::string& path, const std::string& shownPath);
+    // The fingerprint of the last frame played; that of no call before one.
+    std::uint64_t frameFingerprint() const { return frameFingerprint_; }
+
     // The plug-in's entry points, traced; the callback table handed to
     // patchControl is traced too.
     PluginEntryPoints wrap(const PluginEntryPoints& plugin);
 
-    // Writes the closing line and closes the file; throws if the trace could
-    // not be written or a replay went wrong. replayedAll: every frame of the
+    // Writes the closing line and closes the files; throws if one could not
+    // be written or a replay went wrong. replayedAll: every frame of the
     // replayed trace was played, so each of its inputs must have been asked for.
     void finish(bool replayedAll = true);
 
@@ -72,7 +88,11 @@ class BoundaryTrace {
         return active_ != nullptr && active_->exportDepth_ > 0 && active_->libraryDepth_ == 0;
     }
     // True while such a call is also to be written.
-    static bool recording() { return watching() && active_->file_ != nullptr; }
+    static bool recording() { return watching() && writing(); }
+    // True while the plug-in's inputs are written or replayed.
+    static bool takingInputs() {
+        return active_ != nullptr && (writing() || active_->replay_ != nullptr);
+    }
     // A vertex the plug-in draws, for the divergence watch.
     static void vertex(double x, double y, double z) { active_->watch_.vertex(x, y, z); }
     // The line being written: the hooks add the call's name and arguments.
@@ -91,14 +111,27 @@ class BoundaryTrace {
     static void leaveLibrary();
 
   private:
-    static bool writing() { return active_ != nullptr && active_->file_ != nullptr; }
+    // True while lines are made: for the file or the fingerprints.
+    static bool writing() {
+        return active_ != nullptr && (active_->file_ != nullptr || active_->fingerprinting_);
+    }
+    // A whole line, its newline included, into the file and the fingerprint.
+    void writeLine(const std::string& line);
     void fail(const std::string& message);
+    // Around the lines of a redraw_driver call, frame its second argument.
+    void startFrame();
+    void endFrame(int frame);
 
     // The one trace of the process, which the hooks reach.
     static BoundaryTrace* active_;
 
     std::FILE* file_ = nullptr;
     std::string shownPath_;
+    bool fingerprinting_ = false;
+    FrameFingerprint fingerprint_;
+    std::uint64_t frameFingerprint_ = FrameFingerprint().value();
+    std::FILE* fingerprintFile_ = nullptr;
+    std::string fingerprintsShownPath_;
     std::string line_;
     std::unique_ptr<ReplayTrace> replay_;
     ReplayTrace::Input recorded_;

@@ -1,4 +1,4 @@
-#include "divergence_watch.h"
+#include "trace/divergence_watch.h"
 
 #include <cmath>
 #include <cstdio>

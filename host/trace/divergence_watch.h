@@ -31,6 +31,10 @@ class DivergenceWatch {
     // A fresh start of the plug-in: its signs are told again.
     void reset();
 
+    // Whether a frame has shown a vertex that is not a finite number: the
+    // simulation cannot come back from that.
+    bool nonFiniteSeen() const { return nonFiniteTold_; }
+
   private:
     void note(double x, double y, double z);
 

@@ -1,4 +1,4 @@
-#include "hex_float.h"
+#include "trace/hex_float.h"
 
 #include <bit>
 #include <cstdint>

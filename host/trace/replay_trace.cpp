@@ -1,4 +1,4 @@
-#include "replay_trace.h"
+#include "trace/replay_trace.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "boundary_trace.h"
-#include "hex_float.h"
-#include "traced_calls.h"
+#include "session/quoted_input.h"
+#include "trace/boundary_trace.h"
+#include "trace/hex_float.h"
+#include "trace/traced_calls.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr char kHeader[] = "boundary-trace 1";
 constexpr char kClosing[] = "end";
 constexpr char kInputMark[] = " ->";
 constexpr char kFrameCall[] = "export redraw_driver ";
+constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -127,6 +129,14 @@ bool ReplayTrace::readLine() {
     length_ = std::strlen(buffer_.data());
     if (length_ > 0 && buffer_[length_ - 1] == '\n') {
         buffer_[--length_] = '\0';
+        // A trace saved by an editor: Windows line ends, a byte-order mark.
+        if (length_ > 0 && buffer_[length_ - 1] == '\r') {
+            buffer_[--length_] = '\0';
+        }
+        if (lineNumber_ == 1 && std::strncmp(buffer_.data(), kByteOrderMark, 3) == 0) {
+            std::memmove(buffer_.data(), buffer_.data() + 3, length_ - 2);
+            length_ -= 3;
+        }
     } else if (length_ > kMaxLineBytes) {
         fail(" is longer than " + std::to_string(kMaxLineBytes) + " bytes");
     } else {
@@ -153,17 +163,18 @@ ReplayTrace::Line ReplayTrace::parse(Input& input) const {
     for (const std::string& word : traceWords(mark + sizeof kInputMark - 1)) {
         double value = 0;
         if (!parseHexFloat(word, value)) {
-            fail(": '" + word + "' is not a number");
+            fail(": " + quotedInput(word) + " is not a number");
         }
         input.values.push_back(value);
     }
     const std::size_t expected = valueCount(input.request);
     if (expected == 0) {
-        fail(": '" + input.request + "' is not an input the host answers");
+        fail(": " + quotedInput(input.request) + " is not an input the host answers");
     }
     if (input.values.size() != expected) {
-        fail(": '" + input.request + "' has " + std::to_string(input.values.size()) + " value" +
-             (input.values.size() == 1 ? "" : "s") + ", it takes " + std::to_string(expected));
+        fail(": " + quotedInput(input.request) + " has " + std::to_string(input.values.size()) +
+             " value" + (input.values.size() == 1 ? "" : "s") + ", it takes " +
+             std::to_string(expected));
     }
     return Line::input;
 }

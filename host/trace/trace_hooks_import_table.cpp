@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "boundary_trace.h"
-#include "traced_calls.h"
+#include "trace/boundary_trace.h"
+#include "trace/traced_calls.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "traced_calls.h"
+#include "trace/traced_calls.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "boundary_observer.h"
-#include "boundary_trace.h"
+#include "trace/boundary_observer.h"
+#include "trace/boundary_trace.h"
 
 RealCalls realCalls;
 
@@ -113,7 +113,7 @@ void before(const char* name, GLenum light, GLenum pname, const GLfloat* values)
 // the replayed trace.
 void before(const char*, GLenum, GLfloat*) {}
 void after(const char* name, GLenum pname, GLfloat* values) {
-    if (T::recording()) {
+    if (T::watching() && T::takingInputs()) {
         const int count = floatValueCount(pname);
         double asDouble[16];
         for (int i = 0; i < count; ++i) {

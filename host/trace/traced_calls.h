@@ -10,7 +10,7 @@
 #endif
 #include <GL/gl.h>
 
-#include "traced_functions.h"
+#include "trace/traced_functions.h"
 
 struct RealCalls {
 #define TRACED_REAL_OPENGL(name, parameters, arguments) void(APIENTRY * name) parameters = nullptr;

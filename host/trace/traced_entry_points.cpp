@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "boundary_trace.h"
+#include "trace/boundary_trace.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ struct TracedEntryPoints {
         double value = hostGetControlValue(modelId, controlId);
         // The request's text is made only where it is written or replayed:
         // a run without a trace allocates nothing per frame here.
-        if (BoundaryTrace::writing()) {
+        if (BoundaryTrace::takingInputs()) {
             BoundaryTrace::input(
                 "getControlValue " + std::to_string(modelId) + " " + std::to_string(controlId),
                 &value, 1);
@@ -161,6 +161,7 @@ struct TracedEntryPoints {
     }
 
     static void redrawDriver(int id, int second) {
+        BoundaryTrace::active_->startFrame();
         BoundaryTrace::begin("export redraw_driver");
         BoundaryTrace::addInteger(id);
         BoundaryTrace::addInteger(second);
@@ -174,6 +175,7 @@ struct TracedEntryPoints {
         BoundaryTrace::begin("return redraw_driver");
         BoundaryTrace::end();
         // The host's second argument is the frame's number.
+        trace.endFrame(second);
         trace.watch_.endFrame(second, trace.frameClock_);
     }
 };

@@ -1,4 +1,4 @@
-#include "controls_panel.h"
+#include "viewer/controls_panel.h"
 
 #include <imgui.h>
 

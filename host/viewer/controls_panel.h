@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "host_session.h"
+#include "session/host_session.h"
 
 // The plug-in's controls as a host shows them: one slider a control, in
 // registration order, with its label, range, step and default exactly as

@@ -1,6 +1,6 @@
-#include "live_plugin.h"
+#include "viewer/live_plugin.h"
 
-#include "plugin_copy.h"
+#include "session/plugin_copy.h"
 
 #include <filesystem>
 #include <stdexcept>

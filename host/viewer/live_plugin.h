@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "boundary_trace.h"
-#include "host_session.h"
-#include "plugin_library.h"
-#include "timeline.h"
+#include "session/host_session.h"
+#include "session/plugin_library.h"
+#include "session/timeline.h"
+#include "trace/boundary_trace.h"
 
 // The plug-in as the viewer plays it: its library, the host session serving
 // it and the timeline. The plug-in keeps process-wide state and has no reset,

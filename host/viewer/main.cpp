@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "control_settings.h"
-#include "live_plugin.h"
-#include "offscreen_context.h"
-#include "stop_signals.h"
-#include "viewer.h"
-#include "viewer_options.h"
+#include "command_line/control_settings.h"
+#include "command_line/help_text.h"
+#include "command_line/standard_output.h"
+#include "render/offscreen_context.h"
+#include "session/stop_signals.h"
+#include "staging/staging_names.h"
+#include "viewer/live_plugin.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_options.h"
 
 namespace {
 
@@ -25,9 +28,7 @@ int listControls(const ViewerOptions& options) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int playAsAsked(int argc, char** argv) {
     try {
         const ViewerOptions options =
             parseViewerCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -52,4 +53,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plugin-viewer: error: %s\n", error.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    nameStagingFilesFor(Viewer::kProgram);
+    takeBrokenPipesAsWriteErrors();
+    return closeStandardOutput(Viewer::kProgram, playAsAsked(argc, argv));
 }

@@ -1,14 +1,17 @@
-#include "script.h"
+#include "viewer/script.h"
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
-#include "command_line.h"
+#include "command_line/number_syntax.h"
+#include "command_line/options.h"
+#include "session/quoted_input.h"
 
 namespace {
 
 constexpr int kMaxStep = Options::kMaxFrames;  // frames in one step command
+constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -31,10 +34,10 @@ int parseFrames(const std::string& text) {
 void parseSet(const std::string& rest, ScriptCommand& command) {
     const auto space = rest.find_last_of(" \t");
     if (space == std::string::npos || trimmed(rest.substr(0, space)).empty()) {
-        throw std::runtime_error("set: '" + rest + "' is not LABEL VALUE");
+        throw std::runtime_error("set: " + quotedInput(rest) + " is not LABEL VALUE");
     }
     command.label = trimmed(rest.substr(0, space));
-    command.value = parseFiniteNumber(rest.substr(space + 1), "set " + command.label);
+    command.value = parseFiniteNumber(rest.substr(space + 1), "set " + escapedInput(command.label));
 }
 
 // "view YAW TILT ZOOM": degrees, degrees and a factor above 0.
@@ -46,21 +49,26 @@ void parseView(const std::string& rest, ScriptCommand& command) {
         at = rest.find_first_not_of(" \t", end);
     }
     if (words.size() != 3) {
-        throw std::runtime_error("view: '" + rest + "' is not YAW TILT ZOOM");
+        throw std::runtime_error("view: " + quotedInput(rest) + " is not YAW TILT ZOOM");
     }
     command.yawDegrees = parseFiniteNumber(words[0], "view yaw");
     command.tiltDegrees = parseFiniteNumber(words[1], "view tilt");
     command.zoom = parseFiniteNumber(words[2], "view zoom");
     if (!(command.zoom > 0)) {
-        throw std::runtime_error("view: the zoom '" + words[2] + "' is not above 0");
+        throw std::runtime_error("view: the zoom " + quotedInput(words[2]) + " is not above 0");
     }
 }
 
 std::string parsePath(const std::string& word, const std::string& rest,
                       const std::string& extension) {
     if (!endsWith(rest, extension)) {
-        throw std::runtime_error(word + ": '" + rest + "' is not a file name ending in " +
-                                 extension);
+        throw std::runtime_error(word + ": " + quotedInput(rest) +
+                                 " is not a file name ending in " + extension);
+    }
+    // The system takes a name up to its first NUL: another file.
+    if (rest.find('\0') != std::string::npos) {
+        throw std::runtime_error(word + ": the file name " + quotedInput(rest) +
+                                 " holds a NUL byte, which no file name can");
     }
     return rest;
 }
@@ -96,7 +104,11 @@ ScriptCommand parseLine(const std::string& text) {
         command.path = parsePath(word, rest, ".gif");
     } else if (word == "export") {
         command.kind = Kind::Export;
-        command.path = parsePath(word, rest, ".glb");
+        if (!endsWith(rest, ".glb") && !endsWith(rest, ".html")) {
+            throw std::runtime_error(word + ": '" + rest +
+                                     "' is not a file name ending in .glb or .html");
+        }
+        command.path = rest;
     } else if (word == "restart") {
         command = noArgument(Kind::Restart);
     } else if (word == "stop") {
@@ -104,7 +116,7 @@ ScriptCommand parseLine(const std::string& text) {
     } else if (word == "quit") {
         command = noArgument(Kind::Quit);
     } else {
-        throw std::runtime_error("unknown command '" + word + "'");
+        throw std::runtime_error("unknown command " + quotedInput(word));
     }
     return command;
 }
@@ -123,6 +135,11 @@ std::vector<ScriptCommand> readScript(const std::string& path) {
     std::vector<ScriptCommand> commands;
     std::string text;
     for (int line = 1; std::getline(file, text); ++line) {
+        // An editor's byte-order mark; a carriage return goes with the
+        // spaces that are trimmed.
+        if (line == 1 && text.starts_with(kByteOrderMark)) {
+            text.erase(0, sizeof kByteOrderMark - 1);
+        }
         text = trimmed(text);
         if (text.empty() || text[0] == '#') {
             continue;

@@ -1,5 +1,5 @@
 #define GL_GLEXT_PROTOTYPES
-#include "view_renderer.h"
+#include "viewer/view_renderer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "colour_buffer.h"
-#include "gl_frame.h"
+#include "render/colour_buffer.h"
+#include "render/gl_frame.h"
 
 namespace {
 
@@ -85,11 +85,14 @@ ViewRenderer::~ViewRenderer() {
 }
 
 void ViewRenderer::render(const Camera::Orbit& orbit, const std::function<void()>& draw) {
-    livePicture_ = drawPass(Camera::Orbit{}, [&] {
-        glNewList(record_, GL_COMPILE_AND_EXECUTE);
-        draw();
-        glEndList();
-    });
+    drawPass(
+        Camera::Orbit{},
+        [&] {
+            glNewList(record_, GL_COMPILE_AND_EXECUTE);
+            draw();
+            glEndList();
+        },
+        livePicture_);
     recorded_ = true;
     show(orbit);
 }
@@ -104,7 +107,8 @@ void ViewRenderer::show(const Camera::Orbit& orbit) {
     if (isHostsView(orbit)) {
         picture_ = livePicture_;
     } else {
-        picture_ = drawPass(orbit, [this] { glCallList(record_); });
+        drawPass(
+            orbit, [this] { glCallList(record_); }, picture_);
     }
     glPushAttrib(GL_TEXTURE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -117,7 +121,8 @@ void ViewRenderer::show(const Camera::Orbit& orbit) {
     glPopAttrib();
 }
 
-Image ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw) {
+void ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw,
+                            Image& into) {
     const SavedBindings saved;
     const int w = width_ * supersampling_, h = height_ * supersampling_;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -130,12 +135,7 @@ Image ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<voi
     prepareFrame(Camera::framingScene(width_, height_, orbit), w, h);
     draw();
     glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-    Image frame;
-    frame.width = w;
-    frame.height = h;
-    frame.rgba = readColourBuffer(w, h, true);
-    if (supersampling_ == 1) {
-        return frame;
-    }
-    return downscale(frame, supersampling_);
+    readFramebufferRows(w, h, rows_);
+    downscale(PixelRows{rows_.data(), static_cast<std::ptrdiff_t>(w) * 4, w, h, true},
+              supersampling_, into);
 }

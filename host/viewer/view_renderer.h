@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
-#include "camera.h"
-#include "image.h"
+#include "images/image.h"
+#include "render/camera.h"
 
 // The 3-D view, drawn in the window's OpenGL context into a framebuffer
 // object of its own, supersampled and set up exactly as plugin-host draws a
@@ -39,7 +41,7 @@ class ViewRenderer {
     void replay(const Camera::Orbit& orbit);
 
   private:
-    Image drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw);
+    void drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw, Image& into);
     void show(const Camera::Orbit& orbit);
 
     int width_;
@@ -51,6 +53,7 @@ class ViewRenderer {
     unsigned texture_ = 0;
     unsigned record_ = 0;  // the display list of the last frame
     bool recorded_ = false;
-    Image livePicture_;  // the last frame as the plug-in drew it, from the host's view
-    Image picture_;      // the last frame from the view asked for
+    std::vector<std::uint8_t> rows_;  // the framebuffer as read
+    Image livePicture_;               // the last frame as the plug-in drew it, from the host's view
+    Image picture_;                   // the last frame from the view asked for
 };

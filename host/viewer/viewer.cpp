@@ -1,15 +1,16 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
-#include "control_settings.h"
-#include "gltf_output.h"
-#include "png_writer.h"
-#include "stop_signals.h"
+#include "bake/baked_files.h"
+#include "command_line/control_settings.h"
+#include "images/png_writer.h"
+#include "session/stop_signals.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ void Viewer::savePicture() {
     const std::string path = outputPath("view-frame", "png");
     try {
         StagedFiles files;
+        files.expect(path, "PNG file", "save PNG", StagedFiles::Folder::made);
         writePng(files.stage(path), view_->picture());
         status_ = "saved " + files.commit().front();
     } catch (const std::exception& error) {
@@ -112,6 +114,9 @@ void Viewer::startRecording(StagedFiles* scriptFiles, const std::string& path) {
     auto recording = std::make_unique<Recording>();
     StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : recording->files;
     try {
+        if (scriptFiles == nullptr) {
+            files.expect(path, "GIF file", "record GIF", StagedFiles::Folder::made);
+        }
         recording->gif = std::make_unique<GifWriter>(files.stage(path), view_->width(),
                                                      view_->height(), 1.0 / rate_);
     } catch (const std::exception& error) {
@@ -137,22 +142,30 @@ void Viewer::stopRecording() {
     }
 }
 
-void Viewer::exportGltf(StagedFiles* scriptFiles, const std::string& path) {
+void Viewer::exportBake(StagedFiles* scriptFiles, const std::string& path) {
     StagedFiles ownFiles;
     StagedFiles& files = scriptFiles != nullptr ? *scriptFiles : ownFiles;
     try {
-        checkGlbName(path, "export");
-        const WrittenGlb written = writeGlb(
-            played_.recording(), Camera::framingScene(view_->width(), view_->height(), orbit_),
-            files.stage(path), path);
+        const bool page = std::filesystem::path(path).extension() == ".html";
+        checkBakedFileName(path, page ? ".html" : ".glb", "export");
+        if (scriptFiles == nullptr) {
+            files.expect(path, page ? "web page" : "glTF file",
+                         page ? "export page" : "export glTF", StagedFiles::Folder::made);
+        }
+        DrawRecording& recording = played_.recording();
+        setHostView(recording, Camera::framingScene(view_->width(), view_->height(), orbit_),
+                    view_->width(), view_->height(), plugin_->session().modelName());
+        const BakedFile file = {files.stage(path), path};
+        const WrittenBake written =
+            writeBakedFiles(recording, page ? BakedFile{} : file, page ? file : BakedFile{});
         for (const std::string& note : written.notes) {
             std::printf("%s: glTF: %s\n", kProgram, note.c_str());
         }
         if (scriptFiles == nullptr) {
             files.commit();
         }
-        status_ = "exported " + std::to_string(played_.recording().frames.size()) + " frames to " +
-                  path + (written.notes.empty() ? "" : " (" + written.notes.front() + ")");
+        status_ = "exported " + std::to_string(recording.frames.size()) + " frames to " + path +
+                  (written.notes.empty() ? "" : " (" + written.notes.front() + ")");
     } catch (const std::exception& error) {
         if (scriptFiles != nullptr) {
             throw;

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "camera.h"
-#include "controls_panel.h"
-#include "draw_recorder.h"
-#include "gif_writer.h"
-#include "live_plugin.h"
-#include "script.h"
-#include "staged_files.h"
-#include "view_renderer.h"
-#include "viewer_options.h"
-#include "viewer_window.h"
+#include "bake/draw_recorder.h"
+#include "images/gif_writer.h"
+#include "render/camera.h"
+#include "staging/staged_files.h"
+#include "viewer/controls_panel.h"
+#include "viewer/live_plugin.h"
+#include "viewer/script.h"
+#include "viewer/view_renderer.h"
+#include "viewer/viewer_options.h"
+#include "viewer/viewer_window.h"
 
 // plugin-viewer: the plug-in played live in a window, with its controls as
 // sliders, a timeline and the 3-D view, interactively or from a script.
@@ -65,9 +65,10 @@ class Viewer {
     void savePicture();
     void startRecording(StagedFiles* scriptFiles, const std::string& path);
     void stopRecording();
-    // The frames played since the start or the last restart, as a .glb at
-    // path: a script's with its other files, an interactive one at once.
-    void exportGltf(StagedFiles* scriptFiles, const std::string& path);
+    // The frames played since the start or the last restart, as a .glb or
+    // as the web page (.html) at path: a script's with its other files, an
+    // interactive one at once.
+    void exportBake(StagedFiles* scriptFiles, const std::string& path);
 
     void runInteractively();
     // Checks the whole script against the plug-in and the disk before its

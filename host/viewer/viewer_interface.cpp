@@ -1,4 +1,4 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -129,11 +129,18 @@ void Viewer::drawTimeline() {
     }
     ImGui::SameLine();
     if (ImGui::Button("export glTF")) {
-        exportGltf(nullptr, outputPath("played", "glb"));
+        exportBake(nullptr, outputPath("played", "glb"));
     }
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(-1);
+    if (ImGui::Button("export page")) {
+        exportBake(nullptr, outputPath("played", "html"));
+    }
+    // The folder the buttons write into, and what the last action did.
+    ImGui::TextUnformatted("files into");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(200);
     ImGui::InputText("##directory", outputDirectory_, sizeof outputDirectory_);
+    ImGui::SameLine();
     ImGui::TextUnformatted(status_.c_str());
 }
 

@@ -1,8 +1,13 @@
-#include "viewer_options.h"
+#include "viewer/viewer_options.h"
+
+#include "command_line/control_settings.h"
+#include "command_line/number_syntax.h"
+#include "command_line/option_scan.h"
+#include "session/quoted_input.h"
 
 ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) {
     ViewerOptions options;
-    scanCommandLine(arguments, options.pluginPath, [&](OptionArgument& option) {
+    scanCommandLine("plugin-viewer", arguments, options.pluginPath, [&](OptionArgument& option) {
         if (const auto goOn =
                 takeCommonOption(option, options.help, options.version, options.listControls)) {
             return *goOn;
@@ -22,7 +27,7 @@ ViewerOptions parseViewerCommandLine(const std::vector<std::string>& arguments) 
                 badCommandLine("--script: the file name is empty");
             }
         } else {
-            badCommandLine("unknown option '" + argument + "'");
+            badCommandLine("unknown option " + quotedInput(argument));
         }
         return true;
     });
@@ -33,7 +38,8 @@ std::string viewerUsage() {
     return R"(usage: plugin-viewer [options] PLUGIN.so
 
 Plays a model plug-in live in a window, as its host would: the controls it
-registers as sliders, a 3-D view, play, pause, step and restart.
+registers as sliders, a 3-D view, play, pause, step and restart. Without
+PLUGIN.so, an installed plugin-viewer plays the plug-in installed with it.
 
 options:
   --view-size WxH     the 3-D view's size in pixels (default 640x480)
@@ -41,18 +47,20 @@ options:
   --set LABEL=VALUE   set the control registered as LABEL from the first
                       frame on; repeatable, e.g. --set "back time=2"
   --script FILE       run the commands in FILE, one a line, then go on
-                      interactively unless one of them is quit:
-                        step N               advance exactly N frames
-                        set LABEL VALUE      e.g. set back time 2
-                        view YAW TILT ZOOM   see the frame from there (the
-                                             host's view: view 0 20 1)
-                        restart              a fresh copy of the plug-in
-                        shot FILE.png        the 3-D view alone
-                        window-shot FILE.png the whole window
-                        record FILE.gif      record the frames played from now
-                        stop                 end the recording
-                        quit
-                      The files appear when the script has run to its end.
+                      interactively unless one of them is quit; the files
+                      they write appear once the script has run to its end:
+                        step N                advance exactly N frames
+                        set LABEL VALUE       e.g. set back time 2
+                        view YAW TILT ZOOM    see the frame from there (the
+                                              host's view: view 0 20 1)
+                        restart               a fresh copy of the plug-in
+                        shot FILE.png         the 3-D view alone
+                        window-shot FILE.png  the whole window
+                        record FILE.gif       record the frames played from now
+                        stop                  end the recording
+                        export FILE.glb       the frames played since the
+                                              start or the last restart (glTF)
+                        quit                  close the window
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
   --version           print the version and exit

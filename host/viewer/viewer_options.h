@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "command_line/options.h"
 
 // What the user asked of plugin-viewer.
 struct ViewerOptions {

@@ -1,19 +1,27 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
-#include "control_settings.h"
-#include "png_writer.h"
-#include "stop_signals.h"
+#include "command_line/control_settings.h"
+#include "images/png_writer.h"
+#include "session/quoted_input.h"
+#include "session/stop_signals.h"
 
 // The viewer's scripted mode: commands run one after the other, whatever the
 // wall clock, with the window painted as they go.
 
 namespace {
+
+// What a command that writes a file writes, in messages.
+const char* fileKind(ScriptCommand::Kind kind) {
+    using Kind = ScriptCommand::Kind;
+    return kind == Kind::Record ? "GIF file" : kind == Kind::Export ? "glTF file" : "PNG file";
+}
 
 // ImGui draws the window before a layout has settled; a window shot waits
 // for this many frames.
@@ -24,11 +32,16 @@ constexpr int kFramesToSettle = 2;
 constexpr int kLongStep = 100;
 constexpr int kProgressLines = 10;
 
+constexpr int kPaintsPerSecond = 60;
+constexpr auto kPaintInterval = std::chrono::microseconds(1000000 / kPaintsPerSecond);
+
 }  // namespace
 
 bool Viewer::runScript(const std::vector<ScriptCommand>& commands) {
-    StagedFiles files;
+    // A picture shot again replaces the one before: the file is the last.
+    StagedFiles files(StagedFiles::Repeats::sameFile);
     checkScript(commands, files);
+    files.open(stopIfSignalled);
     bool quit = false;
     for (const ScriptCommand& command : commands) {
         stopIfSignalled();
@@ -63,12 +76,21 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
                 if (std::none_of(controls.begin(), controls.end(), [&](const Control& control) {
                         return control.label == command.label;
                     })) {
-                    throw std::runtime_error("unknown control label '" + command.label +
-                                             "' (--list-controls shows the labels)");
+                    throw std::runtime_error("unknown control label " + quotedInput(command.label) +
+                                             " (--list-controls shows the labels)");
                 }
             } else if (command.kind == Kind::Shot || command.kind == Kind::WindowShot ||
                        command.kind == Kind::Record || command.kind == Kind::Export) {
-                files.prepare(command.path);
+                files.expect(command.path, fileKind(command.kind),
+                             "line " + std::to_string(command.line), StagedFiles::Folder::made);
+                if (!files.writerOf(options_.scriptPath).empty()) {
+                    throw std::runtime_error("'" + command.path + "' is the script '" +
+                                             options_.scriptPath + "' itself");
+                }
+                if (!files.writerOf(options_.pluginPath).empty()) {
+                    throw std::runtime_error("'" + command.path + "' is the plug-in '" +
+                                             options_.pluginPath + "' itself");
+                }
             }
             if (command.kind == Kind::Record && recording) {
                 throw std::runtime_error("record: a recording is already running");
@@ -87,9 +109,11 @@ void Viewer::checkScript(const std::vector<ScriptCommand>& commands, StagedFiles
     }
 }
 
-// Exactly so many frames, whatever the wall clock; the window shows each. A
-// long step tells its progress on stderr: on a terminal counting in place,
-// elsewhere a line at every tenth of it.
+// Exactly so many frames, whatever the wall clock. The window is painted as
+// a display shows it, at most kPaintsPerSecond times a second, and after the
+// last frame: painting it is dearer than drawing the frame, and faster
+// paints would not be seen. A long step tells its progress on stderr: on a
+// terminal counting in place, elsewhere a line at every tenth of it.
 void Viewer::step(const ScriptCommand& command) {
     const int frames = command.frames;
     const bool told = frames >= kLongStep;
@@ -99,10 +123,15 @@ void Viewer::step(const ScriptCommand& command) {
                      frames);
     }
     try {
+        auto lastPaint = std::chrono::steady_clock::now() - kPaintInterval;
         for (int i = 1; i <= frames; ++i) {
             stepFrame();
-            paintWindow();
-            window_->present();
+            const auto now = std::chrono::steady_clock::now();
+            if (i == frames || now - lastPaint >= kPaintInterval) {
+                paintWindow();
+                window_->present();
+                lastPaint = now;
+            }
             window_->waitEvents(0);
             const bool tenth = i * kProgressLines / frames != (i - 1) * kProgressLines / frames;
             if (terminal || (told && tenth)) {
@@ -162,7 +191,7 @@ bool Viewer::runCommand(const ScriptCommand& command, StagedFiles& files) {
             recording_.reset();
             return false;
         case Kind::Export:
-            exportGltf(&files, command.path);
+            exportBake(&files, command.path);
             return false;
         case Kind::Quit:
             window_->requestClose();

@@ -1,4 +1,4 @@
-#include "viewer_window.h"
+#include "viewer/viewer_window.h"
 
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "colour_buffer.h"
+#include "render/colour_buffer.h"
 
 namespace {
 

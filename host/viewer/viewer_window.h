@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
+#include "images/image.h"
 
 struct GLFWwindow;
 

@@ -25,4 +25,5 @@ enum class ControlId : std::int32_t {
     Bounce,
 };
 
-constexpr int kControlCount = 19;
+// The identifiers run from 1 without a gap.
+constexpr int kControlCount = static_cast<int>(ControlId::Bounce);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "host_interface/callback_types.h"
-#include "host_interface/control_id.h"
 
 // The ten slots handed over by patchControl, in argument order.
 struct HostCallbacks {
@@ -16,6 +15,3 @@ struct HostCallbacks {
     void* slot9 = nullptr;
     HostModelFn slot10 = nullptr;
 };
-
-// The current value of a control, asked of the host anew on every call.
-double readControl(ControlId id);

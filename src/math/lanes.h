@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,196 +10,242 @@
 #include <emmintrin.h>
 #endif
 
-// Doubles side by side, for the batched forms of the forces: one vector
-// instruction works out two links or corners at once (four with AVX). Each lane gets the
-// IEEE result of the same scalar operation (+, -, *, / and square root are
-// exactly rounded in every lane, and the build never contracts into fused
-// multiply-adds), so code written with lanes gives the bits of its scalar
-// form. Arithmetic uses the operators of GCC's and Clang's vector types;
-// comparisons give masks (all bits of a lane set where the comparison holds)
-// through the functions below, which are SSE2 instructions where there are
-// some and plain vector code elsewhere. The comparisons are ordered, as
-// scalar <, <= and > are: false for NaN; notEqual, like !=, is true for NaN.
+// The number types the force rules are written over, once, as templates: a
+// plain double is one lane; Lanes holds several doubles side by side (four
+// when built with AVX, two otherwise), one link or corner in each.
 //
-// Built with AVX (see src/CMakeLists.txt) the lanes are four wide. The kernels
-// that use them are compiled both ways, so everything here has internal
-// linkage: each file gets its own copy, and the two never meet at link time.
+// Each lane gets the IEEE result of the same scalar operation: +, -, *, / and
+// the square root are exactly rounded in every lane, and the build never
+// contracts into fused multiply-adds. So a rule instantiated with Lanes gives,
+// lane by lane, the bits of its instance with double. Comparisons give a mask
+// (bool for double, LaneMask for Lanes), lane by lane the scalar comparison:
+// ordered, so false for NaN, except != (true for NaN). Masks combine with &,
+// | and !; select(mask, a, b) is a where the mask holds and b elsewhere.
+//
+// The kernels that use Lanes are compiled both plainly and for AVX (see
+// src/CMakeLists.txt), so everything here has internal linkage: each file gets
+// its own copy, and the two builds never meet at link time.
 
 namespace {
 
 #if defined(__AVX__)
-
 constexpr int kLaneCount = 4;
-using Lanes = __m256d;
-using LaneMask = __m256d;
-
-inline LaneMask lessThan(Lanes a, Lanes b) {
-    return _mm256_cmp_pd(a, b, _CMP_LT_OQ);
-}
-inline LaneMask lessOrEqual(Lanes a, Lanes b) {
-    return _mm256_cmp_pd(a, b, _CMP_LE_OQ);
-}
-inline LaneMask notEqual(Lanes a, Lanes b) {
-    return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ);
-}
-inline LaneMask both(LaneMask a, LaneMask b) {
-    return _mm256_and_pd(a, b);
-}
-inline LaneMask either(LaneMask a, LaneMask b) {
-    return _mm256_or_pd(a, b);
-}
-inline LaneMask butNot(LaneMask a, LaneMask b) {
-    return _mm256_andnot_pd(b, a);
-}
-// a where the mask is set, b elsewhere. Not blendv: GCC 12 turns that into a
-// branch per lane where it can see through the mask.
-inline Lanes select(LaneMask m, Lanes a, Lanes b) {
-    return _mm256_or_pd(_mm256_and_pd(m, a), _mm256_andnot_pd(m, b));
-}
-// a < b ? a : b, and a > b ? a : b: b where either is NaN.
-inline Lanes lesserOf(Lanes a, Lanes b) {
-    return _mm256_min_pd(a, b);
-}
-inline Lanes greaterOf(Lanes a, Lanes b) {
-    return _mm256_max_pd(a, b);
-}
-inline bool anyLane(LaneMask m) {
-    return _mm256_movemask_pd(m) != 0;
-}
-inline LaneMask noLane() {
-    return _mm256_setzero_pd();
-}
-inline Lanes sqrt(Lanes v) {
-    return _mm256_sqrt_pd(v);
-}
-template <typename F>
-inline Lanes lanesFrom(F f) {
-    return _mm256_set_pd(f(3), f(2), f(1), f(0));
-}
-
-#elif defined(__SSE2__)
-
+#else
 constexpr int kLaneCount = 2;
-using Lanes = __m128d;
-using LaneMask = __m128d;
+#endif
 
-inline LaneMask lessThan(Lanes a, Lanes b) {
-    return _mm_cmplt_pd(a, b);
+// GCC's and Clang's vector types: their operators work lane by lane.
+using LaneDoubles = double __attribute__((vector_size(8 * kLaneCount)));
+
+struct Lanes {
+    LaneDoubles v{};
+
+    Lanes() = default;
+    explicit Lanes(LaneDoubles v_) : v(v_) {}
+    // The same value in every lane, so that constants read as in the scalar rule.
+    Lanes(double x) {  // NOLINT(google-explicit-constructor)
+        for (int lane = 0; lane < kLaneCount; ++lane) {
+            v[lane] = x;
+        }
+    }
+};
+
+inline Lanes operator+(Lanes a, Lanes b) {
+    return Lanes(a.v + b.v);
 }
-inline LaneMask lessOrEqual(Lanes a, Lanes b) {
-    return _mm_cmple_pd(a, b);
+inline Lanes operator-(Lanes a, Lanes b) {
+    return Lanes(a.v - b.v);
 }
-inline LaneMask notEqual(Lanes a, Lanes b) {
-    return _mm_cmpneq_pd(a, b);
+inline Lanes operator*(Lanes a, Lanes b) {
+    return Lanes(a.v * b.v);
 }
-inline LaneMask both(LaneMask a, LaneMask b) {
-    return _mm_and_pd(a, b);
+inline Lanes operator/(Lanes a, Lanes b) {
+    return Lanes(a.v / b.v);
 }
-inline LaneMask either(LaneMask a, LaneMask b) {
-    return _mm_or_pd(a, b);
+inline Lanes operator-(Lanes a) {
+    return Lanes(-a.v);
 }
-// a and not b.
-inline LaneMask butNot(LaneMask a, LaneMask b) {
-    return _mm_andnot_pd(b, a);
+
+#if defined(__SSE2__)
+
+// All bits of a lane set where it holds, none where it does not. On x86 the
+// masks are SSE2 or AVX instructions: where GCC 12 sees plain vector code
+// produce a mask, it turns the choices made with it into a branch per lane.
+struct LaneMask {
+    LaneDoubles bits{};
+};
+
+#if defined(__AVX__)
+inline LaneMask operator<(Lanes a, Lanes b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)};
 }
-// a where the mask is set, b elsewhere.
+inline LaneMask operator<=(Lanes a, Lanes b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)};
+}
+inline LaneMask operator!=(Lanes a, Lanes b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_NEQ_UQ)};
+}
+inline LaneMask operator&(LaneMask a, LaneMask b) {
+    return {_mm256_and_pd(a.bits, b.bits)};
+}
+inline LaneMask operator|(LaneMask a, LaneMask b) {
+    return {_mm256_or_pd(a.bits, b.bits)};
+}
+inline LaneMask operator!(LaneMask a) {
+    return {_mm256_xor_pd(a.bits, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)))};
+}
 inline Lanes select(LaneMask m, Lanes a, Lanes b) {
-    return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
-}
-inline Lanes lesserOf(Lanes a, Lanes b) {
-    return _mm_min_pd(a, b);
-}
-inline Lanes greaterOf(Lanes a, Lanes b) {
-    return _mm_max_pd(a, b);
+    return Lanes(_mm256_or_pd(_mm256_and_pd(m.bits, a.v), _mm256_andnot_pd(m.bits, b.v)));
 }
 inline bool anyLane(LaneMask m) {
-    return _mm_movemask_pd(m) != 0;
+    return _mm256_movemask_pd(m.bits) != 0;
 }
-inline LaneMask noLane() {
-    return _mm_setzero_pd();
+inline Lanes squareRoot(Lanes x) {
+    return Lanes(_mm256_sqrt_pd(x.v));
 }
-inline Lanes sqrt(Lanes v) {
-    return _mm_sqrt_pd(v);
+// std::clamp lane by lane: v < lo ? lo : (hi < v ? hi : v), NaN kept;
+// min(a, b) is a < b ? a : b, max(a, b) is a > b ? a : b.
+inline Lanes clamp(Lanes v, Lanes lo, Lanes hi) {
+    return Lanes(_mm256_max_pd(lo.v, _mm256_min_pd(hi.v, v.v)));
 }
-template <typename F>
-inline Lanes lanesFrom(F f) {
-    return _mm_set_pd(f(1), f(0));
+#else
+inline LaneMask operator<(Lanes a, Lanes b) {
+    return {_mm_cmplt_pd(a.v, b.v)};
 }
+inline LaneMask operator<=(Lanes a, Lanes b) {
+    return {_mm_cmple_pd(a.v, b.v)};
+}
+inline LaneMask operator!=(Lanes a, Lanes b) {
+    return {_mm_cmpneq_pd(a.v, b.v)};
+}
+inline LaneMask operator&(LaneMask a, LaneMask b) {
+    return {_mm_and_pd(a.bits, b.bits)};
+}
+inline LaneMask operator|(LaneMask a, LaneMask b) {
+    return {_mm_or_pd(a.bits, b.bits)};
+}
+inline LaneMask operator!(LaneMask a) {
+    return {_mm_xor_pd(a.bits, _mm_castsi128_pd(_mm_set1_epi64x(-1)))};
+}
+inline Lanes select(LaneMask m, Lanes a, Lanes b) {
+    return Lanes(_mm_or_pd(_mm_and_pd(m.bits, a.v), _mm_andnot_pd(m.bits, b.v)));
+}
+inline bool anyLane(LaneMask m) {
+    return _mm_movemask_pd(m.bits) != 0;
+}
+inline Lanes squareRoot(Lanes x) {
+    return Lanes(_mm_sqrt_pd(x.v));
+}
+inline Lanes clamp(Lanes v, Lanes lo, Lanes hi) {
+    return Lanes(_mm_max_pd(lo.v, _mm_min_pd(hi.v, v.v)));
+}
+#endif
 
 #else
 
-constexpr int kLaneCount = 2;
-using Lanes = double __attribute__((vector_size(16)));
-using LaneMask = long long __attribute__((vector_size(16)));
+using LaneWords = long long __attribute__((vector_size(8 * kLaneCount)));
 
-inline LaneMask lessThan(Lanes a, Lanes b) {
-    return a < b;
+// All bits of a lane set where it holds, none where it does not.
+struct LaneMask {
+    LaneWords bits{};
+};
+
+inline LaneMask operator<(Lanes a, Lanes b) {
+    return {a.v < b.v};
 }
-inline LaneMask lessOrEqual(Lanes a, Lanes b) {
-    return a <= b;
+inline LaneMask operator<=(Lanes a, Lanes b) {
+    return {a.v <= b.v};
 }
-inline LaneMask notEqual(Lanes a, Lanes b) {
-    return a != b;
+inline LaneMask operator!=(Lanes a, Lanes b) {
+    return {a.v != b.v};
 }
-inline LaneMask both(LaneMask a, LaneMask b) {
-    return a & b;
+inline LaneMask operator&(LaneMask a, LaneMask b) {
+    return {a.bits & b.bits};
 }
-inline LaneMask either(LaneMask a, LaneMask b) {
-    return a | b;
+inline LaneMask operator|(LaneMask a, LaneMask b) {
+    return {a.bits | b.bits};
 }
-inline LaneMask butNot(LaneMask a, LaneMask b) {
-    return a & ~b;
+inline LaneMask operator!(LaneMask a) {
+    return {~a.bits};
 }
 inline Lanes select(LaneMask m, Lanes a, Lanes b) {
-    return m ? a : b;
-}
-inline Lanes lesserOf(Lanes a, Lanes b) {
-    return a < b ? a : b;
-}
-inline Lanes greaterOf(Lanes a, Lanes b) {
-    return a > b ? a : b;
+    return Lanes(m.bits ? a.v : b.v);
 }
 inline bool anyLane(LaneMask m) {
-    return (m[0] | m[1]) != 0;
+    long long any = 0;
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+        any |= m.bits[lane];
+    }
+    return any != 0;
 }
-inline LaneMask noLane() {
-    return LaneMask{0, 0};
+inline Lanes squareRoot(Lanes x) {
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+        x.v[lane] = std::sqrt(x.v[lane]);
+    }
+    return x;
 }
-inline Lanes sqrt(Lanes v) {
-    return Lanes{std::sqrt(v[0]), std::sqrt(v[1])};
-}
-template <typename F>
-inline Lanes lanesFrom(F f) {
-    return Lanes{f(0), f(1)};
+// std::clamp lane by lane: v < lo ? lo : (hi < v ? hi : v), NaN kept.
+inline Lanes clamp(Lanes v, Lanes lo, Lanes hi) {
+    return select(v < lo, lo, select(hi < v, hi, v));
 }
 
 #endif
 
-// The same value in every lane.
-inline Lanes splat(double x) {
-    return lanesFrom([x](int) { return x; });
+// a > b and a >= b as b < a and b <= a: the same, NaN included.
+inline LaneMask operator>(Lanes a, Lanes b) {
+    return b < a;
+}
+inline LaneMask operator>=(Lanes a, Lanes b) {
+    return b <= a;
 }
 
-// From memory that storeLanes (or plain stores long enough before) wrote.
+// Lanes gathered from f(0), f(1), ...
+template <typename F>
+inline Lanes lanesFrom(F f) {
+#if defined(__AVX__)
+    return Lanes(_mm256_set_pd(f(3), f(2), f(1), f(0)));
+#elif defined(__SSE2__)
+    return Lanes(_mm_set_pd(f(1), f(0)));
+#else
+    Lanes x;
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+        x.v[lane] = f(lane);
+    }
+    return x;
+#endif
+}
+
 inline Lanes loadLanes(const double* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    Lanes x;
+    std::memcpy(&x.v, p, sizeof x.v);
+    return x;
 }
-
+inline void storeLanes(double* p, Lanes x) {
+    std::memcpy(p, &x.v, sizeof x.v);
+}
+// kLaneCount words, each all ones or zero.
 inline LaneMask loadMask(const long long* p) {
     LaneMask m;
-    std::memcpy(&m, p, sizeof m);
+    std::memcpy(&m.bits, p, sizeof m.bits);
     return m;
 }
-
-inline void storeLanes(double* p, Lanes v) {
-    std::memcpy(p, &v, sizeof v);
+inline void storeMask(long long* p, LaneMask m) {
+    std::memcpy(p, &m.bits, sizeof m.bits);
 }
 
-// kLaneCount 64-bit words, each all ones or zero.
-inline void storeMask(long long* p, LaneMask m) {
-    std::memcpy(p, &m, sizeof m);
+// One lane: the same names for a plain double, so that a rule reads the same
+// over either.
+inline double select(bool m, double a, double b) {
+    return m ? a : b;
+}
+inline bool anyLane(bool m) {
+    return m;
+}
+inline double squareRoot(double x) {
+    return std::sqrt(x);
+}
+inline double clamp(double v, double lo, double hi) {
+    return std::clamp(v, lo, hi);
 }
 
 }  // namespace

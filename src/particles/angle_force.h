@@ -3,7 +3,8 @@
 #include "particles/angle_run_memo.h"
 #include "particles/force.h"
 
-// Keeps the three corner angles of a triangle near their rest values. A corner
+// Keeps the three corner angles of a triangle near their rest values (the
+// rule: angle_rule.h). A corner
 // outside its dead zone is pushed along the line to the midpoint of the
 // opposite edge: away from it when too wide, toward it when too narrow. Only
 // the corner's own particle is pushed; there is no reaction on the others.
@@ -28,10 +29,9 @@ class AngleForce final : public Force {
 
     void apply() override;
 
-    // Every enabled force of the run, in list order, with the lengths, cosines
-    // and directions of many triangles worked out side by side before the arc
-    // cosines and the pushes: the results of apply() on each in turn
-    // (angle_run.cpp).
+    // Every enabled force of the run, in list order, worked out by the same
+    // rule as apply() several triangles at a time: the results of apply() on
+    // each in turn (angle_run.cpp).
     static int applyRun(Force* const* forces, int count);
 
     double damping;
@@ -57,9 +57,10 @@ constexpr double foldAngle(double theta) {
     return theta > kAngleFoldLimit ? kAngleFoldTotal - theta : theta;
 }
 
-// The cosine of the angle between two edges of a corner, clamped into [-1, 1]
-// so that rounding on a nearly straight corner cannot make acos return NaN.
-double cornerCosine(const Vec3& e1, const Vec3& e2, double lengthProduct);
+// The angle of a corner whose cosine (clamped into [-1, 1]) is given, in
+// radians, folded.
+double cornerAngle(double cosine);
 
-// The angle between two edges of a corner, in radians, folded.
-double cornerAngle(const Vec3& e1, const Vec3& e2, double lengthProduct);
+// The three corner angles of the triangle p[0], p[1], p[2], measured as the
+// rule measures them: component i for corner i.
+Vec3 triangleAngles(const Vec3 (&p)[3]);

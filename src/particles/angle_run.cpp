@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "math/arc_cosine.h"
 #include "math/cpu_support.h"
 #include "particles/angle_run_lanes.h"
 
@@ -48,27 +47,28 @@ void keepDeadZoneCosines(DeadZoneCosines& zone, const Vec3& restAngles, double t
 
 // Step 2: the angle of every corner that may push. The arc cosine is a
 // function of the cosine's bits alone, so a corner whose cosine has not
-// changed since its last angle keeps that angle.
+// changed since its last angle keeps that angle. A corner that may not push
+// gets its rest angle: inside its dead zone, as the measured angle is.
 void measureAngles(AngleChunk& c) {
     for (int t = 0; t < c.size; ++t) {
         KeptAngles& kept = *c.keptAngles[t];
         for (int i = 0; i < 3; ++i) {
             if (c.mayPush[i][t] == 0) {
-                c.theta[i][t] = 0.0;
+                c.theta[i][t] = c.force[t]->restAngles[i];
                 continue;
             }
             const double cosine = c.cosine[i][t];
             if (std::bit_cast<std::uint64_t>(cosine) !=
                 std::bit_cast<std::uint64_t>(kept.cosine[i])) {
                 kept.cosine[i] = cosine;
-                kept.theta[i] = foldAngle(arcCosine(cosine));
+                kept.theta[i] = cornerAngle(cosine);
             }
             c.theta[i][t] = kept.theta[i];
         }
     }
     for (int t = c.size; t < c.size + 3; ++t) {
         for (int i = 0; i < 3; ++i) {
-            c.theta[i][t] = 0.0;
+            c.theta[i][t] = c.theta[i][c.size - 1];
         }
     }
 }

@@ -5,7 +5,8 @@
 #include "particles/force.h"
 #include "particles/index_pair.h"
 
-// Damped elastic link between pairs of particles of this force's own list.
+// Damped elastic link between pairs of particles of this force's own list
+// (the rule: link_rule.h).
 //
 // Around restLength lies a dead zone (both bounds included) in which the link
 // does nothing at all. Below minLength it may only push, and it removes the
@@ -36,10 +37,9 @@ class LinkForce final : public Force {
 
     void apply() override;
 
-    // The links of every enabled force of the run, in list order, with the
-    // lengths, directions and forces of many links worked out side by side
-    // before they are added in order: the results of apply() on each in turn
-    // (link_run.cpp).
+    // The links of every enabled force of the run, in list order, worked out
+    // by the same rule as apply() several at a time, then added in order: the
+    // results of apply() on each in turn (link_run.cpp).
     static int applyRun(Force* const* forces, int count);
 
     double damping;

@@ -8,31 +8,6 @@
 
 namespace {
 
-// What a link does to its two particles, given the link vector d (from B to
-// A), the relative velocity w and the length of d: the force F that A loses
-// and B gains, and whether it is added at all.
-struct LinkEffect {
-    Vec3 f;
-    bool adds = false;
-};
-
-// Worked out in full whether or not the link acts, then chosen, as the lanes
-// kernel does: the bits of LinkForce::apply.
-inline LinkEffect linkEffect(const LinkForce& link, const Vec3& d, const Vec3& w, double length) {
-    // s > 0 pulls the two together, s < 0 pushes them apart.
-    const double s =
-        (length - link.restLength) * link.stiffness + (dot(w, d) / length) * link.damping;
-    const Vec3 pull = s * (d / length);
-    // Outside the dead zone (both bounds belong to it).
-    const bool acts =
-        (length < link.restLength - link.tolerance) | (length > link.restLength + link.tolerance);
-    LinkEffect e;
-    e.f = Vec3(acts ? pull.x : 0.0, acts ? pull.y : 0.0, acts ? pull.z : 0.0);
-    // Below the minimum length only a push acts.
-    e.adds = (length >= link.minLength) | (dot(e.f, d) < 0.0);
-    return e;
-}
-
 bool sameBits(const Vec3& u, double x, double y, double z) {
     return std::bit_cast<std::uint64_t>(u.x) == std::bit_cast<std::uint64_t>(x) &&
            std::bit_cast<std::uint64_t>(u.y) == std::bit_cast<std::uint64_t>(y) &&
@@ -41,8 +16,8 @@ bool sameBits(const Vec3& u, double x, double y, double z) {
 
 // Positions do not change during the force pass, velocities only where a link
 // below its minimum length stops an approach. A link that comes after such a
-// change in its chunk and sees a different relative velocity than was read
-// is worked out again from the current one.
+// change in its chunk and sees another relative velocity than was read is
+// worked out again, by the same rule, from the current one.
 void addInOrder(const LinkChunk& c) {
     bool velocitiesChanged = false;
     for (int k = 0; k < c.size; ++k) {
@@ -50,25 +25,16 @@ void addInOrder(const LinkChunk& c) {
         Particle& b = *c.b[k];
         a.linked = true;
         b.linked = true;
-        const double length = c.length[k];
-        if (length == 0.0) {
-            continue;
-        }
         const Vec3 d(c.dx[k], c.dy[k], c.dz[k]);
-        LinkEffect e{{c.fx[k], c.fy[k], c.fz[k]}, c.adds[k] != 0};
+        LinkEffect<double> effect{
+            {c.fx[k], c.fy[k], c.fz[k]}, c.adds[k] != 0, c.stopsApproach[k] != 0, c.length[k]};
         if (velocitiesChanged) {
             const Vec3 w = a.velocity - b.velocity;
             if (!sameBits(w, c.wx[k], c.wy[k], c.wz[k])) {
-                e = linkEffect(*c.link[k], d, w, length);
+                effect = linkEffect(constantsOf(*c.link[k]), d, w);
             }
         }
-        if (e.adds) {
-            a.force -= e.f;
-            b.force += e.f;
-        }
-        if (c.belowMinimum[k] != 0) {
-            velocitiesChanged |= stopApproach(a, b, d, length * length);
-        }
+        velocitiesChanged |= applyLinkEffect(a, b, d, effect);
     }
 }
 

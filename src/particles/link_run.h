@@ -2,10 +2,9 @@
 
 #include "particles/link_force.h"
 
-// The batched form of LinkForce::apply, as LinkForce::applyRun uses it: a
-// run's links are listed a chunk at a time, worked out in lanes several at
-// once (link_run_lanes.h: the arithmetic of apply, operation for operation,
-// so lane by lane the same bits), then added to their particles in order.
+// How LinkForce::applyRun batches a run's links: a chunk at a time they are
+// gathered into lanes, worked out by the link rule (link_rule.h) several at
+// once, and then added to their particles in list order.
 struct LinkChunk {
     // Long enough to keep the divider busy across several lanes in a row
     // before the adding in order; short enough that a chunk's links, lists
@@ -19,15 +18,15 @@ struct LinkChunk {
     const LinkForce* link[kRoom];
     Particle* a[kRoom];
     Particle* b[kRoom];
-    // Worked out: the link vector and the relative velocity as read, the
-    // length, the force, and masks (all bits set, or none): whether the force
-    // is added and whether the link is below its minimum length.
+    // The rule's inputs as read, the link vector d and the relative velocity
+    // w, and its effect: the length, the force, and masks (all bits set, or
+    // none) for whether the force is added and whether the approach is stopped.
     double dx[kRoom], dy[kRoom], dz[kRoom];
     double wx[kRoom], wy[kRoom], wz[kRoom];
     double length[kRoom];
     double fx[kRoom], fy[kRoom], fz[kRoom];
     long long adds[kRoom];
-    long long belowMinimum[kRoom];
+    long long stopsApproach[kRoom];
 };
 
 // Works out every link of the chunk, reading the particles as they are now.

@@ -1,8 +1,6 @@
 #include "plugin/control_set.h"
 
-#include "plugin/plugin_state.h"
-
-const ControlDeclaration controlDeclarations[kControlCount] = {
+constexpr ControlDeclaration controlDeclarations[kControlCount] = {
     {ControlId::StartX, "start x", -5.0f, 5.0f, 0.01f, 2.0f},
     {ControlId::StartY, "start y", 0.0f, 5.0f, 0.01f, 0.8506508f},
     {ControlId::StartZ, "start z", -30.0f, -10.0f, 0.01f, -20.0f},
@@ -25,9 +23,21 @@ const ControlDeclaration controlDeclarations[kControlCount] = {
     {ControlId::Bounce, "bounce", 0.1f, 1.0f, 0.1f, 0.5f},
 };
 
-void registerControls() {
+// One row per control, in identifier order: a row left out would leave an
+// all-zero declaration in the table.
+constexpr bool declaredInIdentifierOrder() {
+    for (int i = 0; i < kControlCount; ++i) {
+        if (static_cast<int>(controlDeclarations[i].id) != i + 1) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(declaredInIdentifierOrder());
+
+void registerControls(const HostCallbacks& callbacks) {
     for (const ControlDeclaration& c : controlDeclarations) {
-        plugin.hostCallbacks.addControl(static_cast<int>(c.id), c.label, c.minimum, c.maximum,
-                                        c.step, c.defaultValue);
+        callbacks.addControl(static_cast<int>(c.id), c.label, c.minimum, c.maximum, c.step,
+                             c.defaultValue);
     }
 }

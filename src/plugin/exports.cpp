@@ -19,8 +19,9 @@ constexpr char kModelName[] = "ploven";
 
 // A frame needs the host's clock and control values and a scene to work on.
 bool readyForFrames() {
-    return plugin.sceneSystem != nullptr && plugin.hostCallbacks.getTime != nullptr &&
-           plugin.hostCallbacks.getControlValue != nullptr;
+    const HostCallbacks& callbacks = plugin.host.hostCallbacks;
+    return plugin.scene.sceneSystem != nullptr && callbacks.getTime != nullptr &&
+           callbacks.getControlValue != nullptr;
 }
 
 }  // namespace
@@ -36,12 +37,12 @@ ZORBEL_EXPORT void __cdecl patchControl(void* slot1, AddControlFn addControl, vo
                                         void* slot4, GetControlValueFn getControlValue,
                                         HostModelFn slot6, HostModelFn slot7, GetTimeFn getTime,
                                         void* slot9, HostModelFn slot10) {
-    plugin.hostCallbacks = HostCallbacks{slot1, addControl, slot3,   slot4, getControlValue,
-                                         slot6, slot7,      getTime, slot9, slot10};
+    plugin.host.hostCallbacks = HostCallbacks{slot1, addControl, slot3,   slot4, getControlValue,
+                                              slot6, slot7,      getTime, slot9, slot10};
 }
 
 ZORBEL_EXPORT void __cdecl assignID(int id) {
-    plugin.modelId = id;
+    plugin.host.modelId = id;
 }
 
 // Registers the controls and, the first time, builds the scene. Without a
@@ -49,13 +50,13 @@ ZORBEL_EXPORT void __cdecl assignID(int id) {
 // false, so that a later init works normally. A second init declares the
 // controls again through the current table but keeps the one scene.
 ZORBEL_EXPORT bool __cdecl init() {
-    if (plugin.hostCallbacks.addControl == nullptr) {
+    if (plugin.host.hostCallbacks.addControl == nullptr) {
         return false;
     }
     try {
-        registerControls();
-        if (plugin.sceneSystem == nullptr) {
-            buildScene();
+        registerControls(plugin.host.hostCallbacks);
+        if (plugin.scene.sceneSystem == nullptr) {
+            buildScene(plugin.scene);
         }
         return true;
     } catch (...) {
@@ -69,9 +70,9 @@ ZORBEL_EXPORT void __cdecl redraw_driver(int id, int /*second*/) {
     if (!readyForFrames()) {
         return;
     }
-    plugin.modelId = id;
+    plugin.host.modelId = id;
     try {
-        runFrame();
+        runFrame(plugin);
     } catch (...) {
         // An exception must never cross into the host.
     }

@@ -22,15 +22,15 @@ constexpr GLfloat kLightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 // subdivision and no limit. A clock that is not finite (a broken host) would
 // make an infinite step and wreck the ball for good, so such a frame is drawn
 // but the simulation and its clock stay where they are.
-void advanceSimulation(double t) {
-    ParticleSystem& system = *plugin.sceneSystem;
+void advanceSimulation(SceneState& scene, const HostState& host, double t) {
+    ParticleSystem& system = *scene.sceneSystem;
     if (!std::isfinite(t)) {
         system.timeStep = 0.0;
         return;
     }
     if (t - system.time > kMinimumStep && t > 0.0) {
         system.timeStep = t - system.time;
-        updateBall();
+        updateBall(scene, host);
         system.eulerStep();
     } else {
         system.timeStep = 0.0;
@@ -50,15 +50,27 @@ void setUpLight() {
     glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse);
 }
 
+// The block moves on in every frame drawn at a positive host time, whether or
+// not the simulation advanced. It has been drawn where it stood before.
+void moveBlockOn(SceneState& scene, double t) {
+    if (t > 0.0) {
+        scene.blockX = scene.blockX + blockStep;
+    }
+}
+
 }  // namespace
 
-void runFrame() {
-    const double t = plugin.hostCallbacks.getTime();
-    plugin.currentTime = t;
-    advanceSimulation(t);
+void runFrame(PluginState& state) {
+    HostState& host = state.host;
+    SceneState& scene = state.scene;
+    const double t = host.hostCallbacks.getTime();
+    host.currentTime = t;
+    advanceSimulation(scene, host, t);
     setUpLight();
     // The scene is drawn relative to the eye; the identity is left for the host.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    drawScene();
+    // What the drawing captured is what the next frame's controller works with.
+    scene.lastDrawn = drawScene(scene, host);
+    moveBlockOn(scene, t);
 }

@@ -5,8 +5,11 @@
 
 // Everything the plug-in keeps between calls, for the whole load of the
 // library: what it remembers of the host and of the scene. There is one,
-// `plugin`; the layers below reach their part through hostState() and
-// sceneState(). The forces it points to are heap records it never frees.
-struct PluginState : HostState, SceneState {};
+// `plugin`; only the exports touch it, handing its parts to the functions of
+// the call. The forces it points to are heap records it never frees.
+struct PluginState {
+    HostState host;
+    SceneState scene;
+};
 
 extern constinit PluginState plugin;

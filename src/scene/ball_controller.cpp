@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "host_interface/host_state.h"
 #include "scene/rigidity_switch.h"
 #include "scene/scene_state.h"
 #include "scene/wall_contact.h"
@@ -10,31 +9,31 @@
 namespace {
 
 // Base particle k of the lower cap (the -y anchor's group).
-constexpr const int (&kBaseParticles)[4] = anchorGroups[0];
+constexpr const int (&kBaseParticles)[kBaseParticleCount] = anchorGroups[0];
 
-Particle& particle(int i) {
-    return *sceneState().sceneSystem->particles[i];
+Particle& particle(ParticleSystem& system, int i) {
+    return *system.particles[i];
 }
 
 // Read anew at every use: the host may change it between any two reads.
-bool stylisedMode() {
-    return readControl(ControlId::StylisedMode) != 0.0;
+bool stylisedMode(const HostState& host) {
+    return readControl(host, ControlId::StylisedMode) != 0.0;
 }
 
-double now() {
-    return hostState().hostCallbacks.getTime();
+double now(const HostState& host) {
+    return host.hostCallbacks.getTime();
 }
 
-void recordHit(BallControllerState& s) {
+void recordHit(BallControllerState& s, const HostState& host) {
     s.hit = true;
     if (s.hitTime == 0.0) {
-        s.hitTime = now();
+        s.hitTime = now(host);
     }
 }
 
-void recordBase(BallControllerState& s) {
-    for (int k = 0; k < 4; ++k) {
-        s.basePositions[k] = particle(kBaseParticles[k]).position;
+void recordBase(BallControllerState& s, const ParticleSystem& system) {
+    for (int k = 0; k < kBaseParticleCount; ++k) {
+        s.basePositions[k] = system.particles[kBaseParticles[k]]->position;
     }
     s.captured = true;
 }
@@ -42,12 +41,12 @@ void recordBase(BallControllerState& s) {
 // Pins the lower cap, lowers every particle by d from its reference height
 // down to the floor, and shears the particles whose height lies in the band
 // (prevDepth, d] that the press swept since its previous run.
-void press(BallControllerState& s, double d) {
-    for (int k = 0; k < 4; ++k) {
-        particle(kBaseParticles[k]).position = s.basePositions[k];
+void press(BallControllerState& s, ParticleSystem& system, double d) {
+    for (int k = 0; k < kBaseParticleCount; ++k) {
+        particle(system, kBaseParticles[k]).position = s.basePositions[k];
     }
     for (int i = 0; i < kParticleCount; ++i) {
-        Particle& p = particle(i);
+        Particle& p = particle(system, i);
         const double y = p.position.y;
         if (s.prevDepth < y && y <= d) {
             p.position.x = s.targetPositions[i].x + kShearFactor * y;
@@ -59,12 +58,13 @@ void press(BallControllerState& s, double d) {
     s.prevDepth = d;
 }
 
-void watchBlock(BallControllerState& s) {
+void watchBlock(BallControllerState& s, ParticleSystem& system, const HostState& host,
+                double blockX) {
     // How far the block's leading edge has passed the cap, measured so that it
     // first turns positive after the block's fourth advance.
-    const double d = ((sceneState().blockX + blockSize) - s.basePositions[0].x) + kAnchorDistance;
+    const double d = ((blockX + blockSize) - s.basePositions[0].x) + kAnchorDistance;
     if (!s.hit && d > 0.0) {
-        recordHit(s);
+        recordHit(s, host);
     }
     if (!s.blockArrived && d > 0.0) {
         const Vec3 c = s.basePositions[0] - restPositions[kBaseParticles[0]];
@@ -74,23 +74,24 @@ void watchBlock(BallControllerState& s) {
         s.blockArrived = true;
     }
     if (s.hit && d > 0.0) {
-        press(s, d);
+        press(s, system, d);
     }
 }
 
 // Targets: the rest shape mirrored across the ball's y-z plane, moved by the
 // offset and by the centre particle.
-void startAnticipation(BallControllerState& s) {
+void startAnticipation(BallControllerState& s, ParticleSystem& system, const HostState& host) {
     s.anticipating = true;
     s.frameCount = 0;
-    s.targetFrames = readControl(ControlId::BackInterval) / sceneState().sceneSystem->timeStep;
+    s.targetFrames = readControl(host, ControlId::BackInterval) / system.timeStep;
     const Vec3 offset = s.blockArrived ? kPressAnticipationOffset
-                                       : Vec3(0.0, 0.0, readControl(ControlId::BackPosition));
+                                       : Vec3(0.0, 0.0, readControl(host, ControlId::BackPosition));
     for (int i = 0; i < kParticleCount; ++i) {
-        Particle& p = particle(i);
+        Particle& p = particle(system, i);
         p.velocity = Vec3{};
         const Vec3& r = restPositions[i];
-        s.targetPositions[i] = (Vec3(-r.x, r.y, r.z) + offset) + particle(kCentreParticle).position;
+        s.targetPositions[i] =
+            (Vec3(-r.x, r.y, r.z) + offset) + particle(system, kCentreParticle).position;
         s.stepOffsets[i] = (s.targetPositions[i] - p.position) / s.targetFrames;
     }
 }
@@ -99,12 +100,12 @@ void startAnticipation(BallControllerState& s) {
 // count. A move shorter than one run (a back interval below the step length,
 // zero, negative or not finite) would never meet its end test and leave the
 // ball drifting for good: it ends on its starting run instead.
-void advanceAnticipation(BallControllerState& s) {
+void advanceAnticipation(BallControllerState& s, ParticleSystem& system) {
     ++s.frameCount;
     const double runs = std::trunc(s.targetFrames);
     const bool ends = !std::isfinite(s.targetFrames) || runs < 1.0 || s.frameCount == runs;
     for (int i = 0; i < kParticleCount; ++i) {
-        Particle& p = particle(i);
+        Particle& p = particle(system, i);
         if (ends) {
             p.position = s.targetPositions[i];
             p.velocity = Vec3{};
@@ -119,74 +120,77 @@ void advanceAnticipation(BallControllerState& s) {
     }
 }
 
-void runAnticipation(BallControllerState& s) {
+void runAnticipation(BallControllerState& s, ParticleSystem& system, const HostState& host) {
     if (!s.anticipating && s.hit) {
-        const double e = now() - s.hitTime;
-        if (readControl(ControlId::BackTime) < e) {
-            startAnticipation(s);
+        const double e = now(host) - s.hitTime;
+        if (readControl(host, ControlId::BackTime) < e) {
+            startAnticipation(s, system, host);
         }
     }
     if (s.anticipating) {
-        advanceAnticipation(s);
+        advanceAnticipation(s, system);
     }
 }
 
 // A particle inside the wall box bounces off it in z, or stops in z in the
 // stylised mode, and counts as a hit.
-void passWallContacts(BallControllerState& s) {
+void passWallContacts(SceneState& scene, const HostState& host) {
+    BallControllerState& s = scene.ballController;
+    const CapturedFrames& frames = scene.lastDrawn;
     for (int i = 0; i < kParticleCount; ++i) {
-        Particle& p = particle(i);
-        const Vec3 world = transformPoint(p.position, sceneState().ballMatrix);
-        if (!insideWallBox(world)) {
+        Particle& p = particle(*scene.sceneSystem, i);
+        const Vec3 world = transformPoint(p.position, frames.ballMatrix);
+        if (!insideWallBox(host, frames.wallMatrix, scene.keptWallInverse, world)) {
             continue;
         }
-        if (stylisedMode()) {
+        if (stylisedMode(host)) {
             if (!s.anticipating) {
                 p.velocity.z = 0.0;
             }
         } else if (p.velocity.z > 0.0) {
-            p.velocity.z = -readControl(ControlId::Bounce) * p.velocity.z;
+            p.velocity.z = -readControl(host, ControlId::Bounce) * p.velocity.z;
         }
-        recordHit(s);
+        recordHit(s, host);
     }
 }
 
 }  // namespace
 
-void updateBall() {
-    BallControllerState& s = sceneState().ballController;
+void updateBall(SceneState& scene, const HostState& host) {
+    BallControllerState& s = scene.ballController;
+    ParticleSystem& system = *scene.sceneSystem;
 
     // 1. Rigidity follows the stylised mode.
-    if (readControl(ControlId::StylisedMode) == 0.0) {
-        installAngleForces();
+    if (readControl(host, ControlId::StylisedMode) == 0.0) {
+        installAngleForces(scene);
     } else {
-        removeAngleForces();
+        removeAngleForces(scene);
     }
 
     // 2. In the stylised mode a hit holds the ball in x and y.
-    if (s.hit && stylisedMode()) {
+    if (s.hit && stylisedMode(host)) {
         for (int i = 0; i < kParticleCount; ++i) {
-            particle(i).velocity.y = 0.0;
-            particle(i).velocity.x = 0.0;
+            particle(system, i).velocity.y = 0.0;
+            particle(system, i).velocity.x = 0.0;
         }
     }
 
     // 3. The first run records the lower cap instead of watching the block.
     if (!s.captured) {
-        recordBase(s);
+        recordBase(s, system);
     } else if (!s.anticipating && !s.finished) {
         // 4. Block watch and press.
-        watchBlock(s);
+        watchBlock(s, system, host, scene.blockX);
     }
 
     // 5. Anticipation: after a press in either mode, after a wall hit only in
     //    the stylised mode.
-    if (stylisedMode() || s.blockArrived) {
-        runAnticipation(s);
+    if (stylisedMode(host) || s.blockArrived) {
+        runAnticipation(s, system, host);
     }
 
     // 6. The wall counts until the block arrives.
     if (!s.blockArrived) {
-        passWallContacts(s);
+        passWallContacts(scene, host);
     }
 }

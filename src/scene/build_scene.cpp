@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kLinksPerAnchor = 4;
-constexpr int kLinkCount = kLinkPairCount + kAnchorCount * kLinksPerAnchor;
-
 void addBallParticle(ParticleSystem& system, const Vec3& position, double radius) {
     system.addParticle(position, Vec3{}, 1.0, -1, 0.0, radius);
 }
@@ -25,7 +22,7 @@ void joinAndRegister(ParticleSystem& system, LinkForce& link, int first, int sec
 
 }  // namespace
 
-void buildScene() {
+void buildScene(SceneState& scene) {
     // Owned here until the scene is complete: a construction cut short by a
     // failed allocation frees what it made and leaves no scene, so frames stay
     // off and a later init builds it again.
@@ -73,5 +70,5 @@ void buildScene() {
     for (std::unique_ptr<LinkForce>& link : links) {
         link.release();
     }
-    sceneState().sceneSystem = system.release();
+    scene.sceneSystem = system.release();
 }

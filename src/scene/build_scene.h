@@ -1,6 +1,7 @@
 #pragma once
 
-#include "particles/particle_system.h"
+#include "scene/body_tables.h"
+#include "scene/scene_state.h"
 
 // Link constants of the ball.
 constexpr double kBodyLinkDamping = 0.25;
@@ -15,9 +16,11 @@ constexpr double kLinkTolerance = 0.001;
 constexpr double kBodyRadius = 0.9;
 constexpr double kSmallRadius = 0.1;
 
-// Index of the gravity force, registered last and switched off.
-constexpr int kGravityForceIndex = 66;
+// Index of the gravity force, registered after the links and switched off.
+constexpr int kGravityForceIndex = kLinkCount;
 
-// Creates the scene's particle system with the ball's 20 particles, its 66 links and a
-// disabled gravity force. Everything it makes lives until the library unloads.
-void buildScene();
+// Creates the scene's particle system with the ball's 20 particles, its 66
+// links and a disabled gravity force, and keeps it in scene.sceneSystem.
+// Everything it makes lives until the library unloads. A construction cut
+// short by a failed allocation leaves scene as it was.
+void buildScene(SceneState& scene);

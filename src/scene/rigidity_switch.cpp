@@ -22,19 +22,12 @@ AngleForce* makeAngleForce(ParticleSystem& system, int t) {
 }  // namespace
 
 Vec3 restAnglesOf(int t) {
-    const Vec3& a = restPositions[triangles[t][0]];
-    const Vec3& b = restPositions[triangles[t][1]];
-    const Vec3& c = restPositions[triangles[t][2]];
-    const Vec3 edgeAB = b - a;
-    const Vec3 edgeAC = c - a;
-    const Vec3 edgeBC = c - b;
-    return {cornerAngle(edgeAB, edgeAC, edgeAC.length() * edgeAB.length()),
-            cornerAngle(edgeBC, -edgeAB, edgeAB.length() * edgeBC.length()),
-            cornerAngle(edgeAC, edgeBC, edgeBC.length() * edgeAC.length())};
+    const Vec3 corners[3] = {restPositions[triangles[t][0]], restPositions[triangles[t][1]],
+                             restPositions[triangles[t][2]]};
+    return triangleAngles(corners);
 }
 
-void installAngleForces() {
-    SceneState& s = sceneState();
+void installAngleForces(SceneState& s) {
     if (s.angleForcesInstalled) {
         return;
     }
@@ -56,8 +49,7 @@ void installAngleForces() {
     s.angleForcesInstalled = true;
 }
 
-void removeAngleForces() {
-    SceneState& s = sceneState();
+void removeAngleForces(SceneState& s) {
     if (!s.angleForcesInstalled) {
         return;
     }

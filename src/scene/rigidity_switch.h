@@ -1,7 +1,7 @@
 #pragma once
 
-#include "particles/angle_force.h"
-#include "scene/body_tables.h"
+#include "math/vec3.h"
+#include "scene/scene_state.h"
 
 // The rigidity mode: one AngleForce on each of the ball's 50 triangles,
 // appended to the scene's forces as one set and taken out again by position.
@@ -22,5 +22,5 @@ constexpr double kAngleTolerance = 0.001;
 // positions), folded like measured angles.
 Vec3 restAnglesOf(int t);
 
-void installAngleForces();
-void removeAngleForces();
+void installAngleForces(SceneState& scene);
+void removeAngleForces(SceneState& scene);

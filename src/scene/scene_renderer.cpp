@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "host_interface/host_state.h"
 #include "scene/body_tables.h"
 #include "scene/scene_state.h"
 #include "tarvik.h"
@@ -21,22 +20,21 @@ constexpr double kBlockWidth = 1.5;
 // Control values go to OpenGL as they come, however large: with IEEE floats a
 // value beyond the float range becomes an infinity and NaN stays NaN.
 static_assert(std::numeric_limits<float>::is_iec559);
-float controlAsFloat(ControlId id) {
-    return static_cast<float>(readControl(id));
+float controlAsFloat(const HostState& host, ControlId id) {
+    return static_cast<float>(readControl(host, id));
 }
 
-void drawBall() {
+void drawBall(const ParticleSystem& system, const HostState& host, float (&ballMatrix)[16]) {
     diffuse_color(0.8, 0.3, 0.8);
     glPushMatrix();
-    const float x = controlAsFloat(ControlId::StartX);
-    const float y = controlAsFloat(ControlId::StartY);
-    const float z = controlAsFloat(ControlId::StartZ);
+    const float x = controlAsFloat(host, ControlId::StartX);
+    const float y = controlAsFloat(host, ControlId::StartY);
+    const float z = controlAsFloat(host, ControlId::StartZ);
     glTranslatef(x, y, z);
     glRotatef(kTiltDegrees, 1.0f, 0.0f, 0.0f);
-    glGetFloatv(GL_MODELVIEW_MATRIX, sceneState().ballMatrix);
+    glGetFloatv(GL_MODELVIEW_MATRIX, ballMatrix);
     // One normal per face: flat shading. The normals point into the ball.
     glBegin(GL_TRIANGLES);
-    const ParticleSystem& system = *sceneState().sceneSystem;
     for (int t = 0; t < kFaceCount; ++t) {
         const Vec3& p0 = system.particles[triangles[t][0]]->position;
         const Vec3& p1 = system.particles[triangles[t][1]]->position;
@@ -52,28 +50,22 @@ void drawBall() {
     glPopMatrix();
 }
 
-void captureWallFrame() {
+void captureWallFrame(const HostState& host, float (&wallMatrix)[16]) {
     glPushMatrix();
-    const float x = controlAsFloat(ControlId::WallX);
-    const float y = controlAsFloat(ControlId::WallY);
-    const float z = controlAsFloat(ControlId::WallZ);
+    const float x = controlAsFloat(host, ControlId::WallX);
+    const float y = controlAsFloat(host, ControlId::WallY);
+    const float z = controlAsFloat(host, ControlId::WallZ);
     glTranslatef(x, y, z);
-    glRotatef(controlAsFloat(ControlId::WallRotate), 0.0f, 1.0f, 0.0f);
-    glGetFloatv(GL_MODELVIEW_MATRIX, sceneState().wallMatrix);
+    glRotatef(controlAsFloat(host, ControlId::WallRotate), 0.0f, 1.0f, 0.0f);
+    glGetFloatv(GL_MODELVIEW_MATRIX, wallMatrix);
     glPopMatrix();
 }
 
-// The block moves on in every frame drawn at a positive host time, whether or
-// not the simulation advanced; the translation uses the value from before.
-void drawBlock() {
+void drawBlock(double blockX) {
     diffuse_color(0.5, 0.6, 0.8);
-    double& blockX = sceneState().blockX;
     glPushMatrix();
     glTranslatef(static_cast<float>(blockX), 0.0f, kBlockDepth);
     glRotatef(kTiltDegrees, 1.0f, 0.0f, 0.0f);
-    if (hostState().currentTime > 0.0) {
-        blockX = blockX + blockStep;
-    }
     box(blockSize, kBlockHeight, kBlockWidth);
     glPopMatrix();
 }
@@ -91,8 +83,10 @@ Vec3 faceNormal(const Vec3& e1, const Vec3& e2) {
     return n;
 }
 
-void drawScene() {
-    drawBall();
-    captureWallFrame();
-    drawBlock();
+CapturedFrames drawScene(const SceneState& scene, const HostState& host) {
+    CapturedFrames captured;
+    drawBall(*scene.sceneSystem, host, captured.ballMatrix);
+    captureWallFrame(host, captured.wallMatrix);
+    drawBlock(scene.blockX);
+    return captured;
 }

@@ -4,22 +4,22 @@
 #include "particles/particle_system.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
+#include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
 
 // What the scene remembers between frames, for the whole load of the library.
-// Its one instance is part of the plug-in's state object; this layer reaches
-// it through sceneState().
+// The plug-in keeps one; the frame's functions are handed it, or the parts
+// of it they work on.
 struct SceneState {
     // The plug-in's one particle system; null until buildScene has run.
     ParticleSystem* sceneSystem = nullptr;
     // x of the sliding block's frame: grows by blockStep with every frame
     // drawn at a host time above 0, never reset.
     double blockX = kBlockStartX;
-    // Model-view matrices captured while drawing, in OpenGL's column-major
-    // order (row r, column c at index 4c + r). All zeros until the first
-    // frame; the controller and the wall test of the next frame use them.
-    float ballMatrix[16] = {};
-    float wallMatrix[16] = {};
+    // The ball's and the wall's frames as the last drawing captured them. All
+    // zeros until the first frame; the controller and the wall test of the
+    // next frame use them.
+    CapturedFrames lastDrawn;
     BallControllerState ballController;
     // The rigidity mode (rigidity_switch.h): whether the angle forces are in
     // the force list, the set by triangle number, and the length of the list
@@ -30,5 +30,3 @@ struct SceneState {
     int forceCountAfter = 0;
     KeptInverse keptWallInverse;
 };
-
-SceneState& sceneState();

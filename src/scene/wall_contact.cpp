@@ -3,10 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "host_interface/host_callbacks.h"
 #include "math/mat4.h"
 #include "math/singular_matrix.h"
-#include "scene/scene_state.h"
 
 namespace {
 
@@ -35,10 +33,7 @@ void invertWallMatrix(const float (&wallMatrix)[16], float out[16]) {
 }
 
 // Null if the wall matrix cannot be inverted.
-const float* wallInverse() {
-    SceneState& scene = sceneState();
-    KeptInverse& kept = scene.keptWallInverse;
-    const float(&wallMatrix)[16] = scene.wallMatrix;
+const float* wallInverse(const float (&wallMatrix)[16], KeptInverse& kept) {
     if (std::memcmp(kept.matrix, wallMatrix, sizeof kept.matrix) != 0) {
         std::memcpy(kept.matrix, wallMatrix, sizeof kept.matrix);
         try {
@@ -66,14 +61,17 @@ Vec3 transformPoint(Vec3 p, const float* m) {
     return result;
 }
 
-bool insideWallBox(Vec3 p) {
-    const float* inverse = wallInverse();
+bool insideWallBox(const HostState& host, const float (&wallMatrix)[16], KeptInverse& kept,
+                   Vec3 p) {
+    const float* inverse = wallInverse(wallMatrix, kept);
     if (inverse == nullptr) {
         return false;
     }
     const Vec3 q = transformPoint(p, inverse);
     // Each extent is read only once the tests before it have passed.
-    return -kWallTolerance < q.x && q.x < readControl(ControlId::WallWidth) + kWallTolerance &&
-           -kWallTolerance < q.y && q.y < readControl(ControlId::WallLength) + kWallTolerance &&
-           -kWallTolerance < q.z && q.z < readControl(ControlId::WallHeight) + kWallTolerance;
+    return -kWallTolerance < q.x &&
+           q.x < readControl(host, ControlId::WallWidth) + kWallTolerance &&
+           -kWallTolerance < q.y &&
+           q.y < readControl(host, ControlId::WallLength) + kWallTolerance &&
+           -kWallTolerance < q.z && q.z < readControl(host, ControlId::WallHeight) + kWallTolerance;
 }

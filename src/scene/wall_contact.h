@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host_interface/host_state.h"
 #include "math/vec3.h"
 
 // The wall matrix changes only when a frame is drawn, while the contact pass
@@ -18,7 +19,9 @@ struct KeptInverse {
 Vec3 transformPoint(Vec3 p, const float* m);
 
 // Whether a world point lies inside the wall box, enlarged by 0.4 on every
-// face. The box spans 0..width, 0..length, 0..height of the wall's frame
-// captured at the last drawing. Before anything has been drawn that frame is
-// all zeros and cannot be inverted: the answer is then false.
-bool insideWallBox(Vec3 p);
+// face. The box spans 0..width, 0..length, 0..height (controls read from the
+// host) of the wall's frame given by wallMatrix, the one captured at the last
+// drawing; kept holds that matrix's inverse and is brought up to date here.
+// Before anything has been drawn that frame is all zeros and cannot be
+// inverted: the answer is then false.
+bool insideWallBox(const HostState& host, const float (&wallMatrix)[16], KeptInverse& kept, Vec3 p);

@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
-#include "draw_recorder.h"
+#include "bake/draw_recorder.h"
+#include "bake/glb.h"
+#include "bake/world_transform.h"
 #include "glb_file.h"
-#include "gltf_bake.h"
-#include "world_transform.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ void expectValid(const std::string& glb) {
         << validation.report;
 }
 
-bool hasNote(const BakedFile& file, const std::string& part) {
+bool hasNote(const Glb& file, const std::string& part) {
     for (const std::string& note : file.notes) {
         if (note.find(part) != std::string::npos) {
             return true;
@@ -89,6 +92,26 @@ std::vector<float> positionsAt(const tinygltf::Model& model, int node, int primi
         }
     }
     return positions;
+}
+
+// How many floats lie from a to b: 0 when equal, 1 for neighbours.
+long floatSteps(float a, float b) {
+    const auto ordered = [](float f) {
+        std::int32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits < 0 ? -static_cast<long>(bits & 0x7fffffff) : static_cast<long>(bits);
+    };
+    return std::labs(ordered(a) - ordered(b));
+}
+
+// A reader's positions, each within one float step of the float nearest
+// what was drawn.
+void expectWithinOneStep(const std::vector<float>& read, const std::vector<float>& drawn) {
+    ASSERT_EQ(read.size(), drawn.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_LE(floatSteps(read[i], drawn[i]), 1)
+            << "coordinate " << i << ": " << read[i] << " for " << drawn[i];
+    }
 }
 
 std::vector<float> asFloats(const std::vector<Vec3>& points) {
@@ -163,14 +186,18 @@ TEST(DrawRecorder, FollowsTheStateThatPlacesWhatIsDrawn) {
     EXPECT_EQ(second.lights.size(), 1u);
 }
 
-// Two frames of a triangle and a box: each frame's positions come back
-// exactly, the frames' times are the keyframes, one morph target a frame
-// chosen by STEP weights, the box's node moved frame by frame, and the
-// camera, light and colours as given.
-TEST(GltfBake, HoldsEachFrameExactly) {
+// Two frames of a triangle and a box: the mesh's own positions are the
+// first frame's and a morph target the offset to the second, so each frame
+// comes back within a float step; the frames' times are the keyframes, the
+// last held for one step; the box's node moves frame by frame; the camera,
+// light and colours as given, and everything named for what it is.
+TEST(GltfBake, HoldsEachFrameAndNamesWhatItHolds) {
     DrawRecording recording = framesAt({0, 0.03125});
+    recording.modelName = "ploven";
     const double tilt = 20;
     recording.camera.view = wt::multiply(wt::translation(0, 0, -20), wt::rotation(tilt, 1, 0, 0));
+    recording.camera.width = 640;
+    recording.camera.height = 480;
     const std::vector<Vec3> frame0 = {{0.1, 1.0 / 3, -20}, {2, 0.85, -20.2}, {1, -1, -19.7}};
     const std::vector<Vec3> frame1 = {{0.2, 1.0 / 7, -20}, {2.5, 0.8, -20.1}, {1, -1.3, -19}};
     recording.frames[0].primitives = {triangles({frame0[0], frame0[1], frame0[2]})};
@@ -181,23 +208,32 @@ TEST(GltfBake, HoldsEachFrameExactly) {
         frame.lights = {{{-3, 0, -2, 1}, {1, 1, 1}}};
     }
 
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(file.notes.empty());
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    EXPECT_EQ(file.frameTimes, (std::vector<float>{0, 0.03125f}));
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
 
     ASSERT_EQ(model.animations.size(), 1u);
     EXPECT_EQ(floatsOf(model, model.animations[0].samplers[0].input),
-              (std::vector<float>{0, 0.03125f}));
-    const int drawing = nodeNamed(model, "drawing");
+              (std::vector<float>{0, 0.03125f, 0.0625f}));
+    EXPECT_EQ(model.scenes.at(0).name, "ploven scene");
+    const int drawing = nodeNamed(model, "ploven");
     ASSERT_GE(drawing, 0);
     const tinygltf::Mesh& mesh = model.meshes.at(model.nodes[drawing].mesh);
+    EXPECT_EQ(mesh.name, "ploven");
     ASSERT_EQ(mesh.primitives.size(), 1u);
-    EXPECT_EQ(mesh.primitives[0].targets.size(), 2u);
-    EXPECT_EQ(channelValues(model, drawing, "weights"), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(mesh.primitives[0].targets.size(), 1u);
+    EXPECT_EQ(mesh.extras.Get("targetNames").Get(0).Get<std::string>(), "frame 1");
+    EXPECT_EQ(mesh.weights, (std::vector<double>{0}));
+    EXPECT_EQ(channelValues(model, drawing, "weights"), (std::vector<float>{0, 1, 1}));
+    // Without the morph targets, the first frame.
+    EXPECT_EQ(floatsOf(model, mesh.primitives[0].attributes.at("POSITION")), asFloats(frame0));
     EXPECT_EQ(positionsAt(model, drawing, 0, 0), asFloats(frame0));
-    EXPECT_EQ(positionsAt(model, drawing, 0, 0.03125f), asFloats(frame1));
+    expectWithinOneStep(positionsAt(model, drawing, 0, 0.03125f), asFloats(frame1));
+    expectWithinOneStep(positionsAt(model, drawing, 0, 0.0625f), asFloats(frame1));
     const tinygltf::Material& ball = model.materials.at(mesh.primitives[0].material);
+    EXPECT_EQ(ball.name, "ploven colour");
     EXPECT_EQ(ball.pbrMetallicRoughness.baseColorFactor,
               (std::vector<double>{0.8f, 0.3f, 0.8f, 1}));
     EXPECT_TRUE(ball.doubleSided);
@@ -205,23 +241,27 @@ TEST(GltfBake, HoldsEachFrameExactly) {
     const std::vector<float> normals = floatsOf(model, mesh.primitives[0].attributes.at("NORMAL"));
     EXPECT_EQ(normals, (std::vector<float>{0, 0, -1, 0, 0, -1, 0, 0, -1}));
 
-    const int block = nodeNamed(model, "box 1");
+    const int block = nodeNamed(model, "block 1");
     ASSERT_GE(block, 0);
+    const tinygltf::Mesh& blockMesh = model.meshes.at(model.nodes[block].mesh);
+    EXPECT_EQ(blockMesh.name, "block");
+    EXPECT_EQ(model.materials.at(blockMesh.primitives.at(0).material).name, "block colour");
     EXPECT_EQ(channelValues(model, block, "translation"),
-              (std::vector<float>{-7, 0, -20, -6, 0, -20}));
+              (std::vector<float>{-7, 0, -20, -6, 0, -20, -6, 0, -20}));
     EXPECT_EQ(channelValues(model, block, "scale"),
-              (std::vector<float>{3, 1.5f, 1.5f, 3, 1.5f, 1.5f}));
+              (std::vector<float>{3, 1.5f, 1.5f, 3, 1.5f, 1.5f, 3, 1.5f, 1.5f}));
     const std::vector<float> rotation = channelValues(model, block, "rotation");
     const float half = static_cast<float>(15 * kPi / 360);
-    ASSERT_EQ(rotation.size(), 8u);
-    for (int f = 0; f < 2; ++f) {
+    ASSERT_EQ(rotation.size(), 12u);
+    for (int f = 0; f < 3; ++f) {
         EXPECT_FLOAT_EQ(rotation[4 * f], std::sin(half));
         EXPECT_EQ(rotation[4 * f + 1], 0);
         EXPECT_EQ(rotation[4 * f + 2], 0);
         EXPECT_FLOAT_EQ(rotation[4 * f + 3], std::cos(half));
     }
 
-    // The camera where the view puts it: 20 units back, raised by the tilt.
+    // The camera where the view puts it: 20 units back, raised by the tilt;
+    // its name gives the picture's size.
     const tinygltf::Node& camera = model.nodes.at(nodeNamed(model, "host camera"));
     ASSERT_EQ(camera.camera, 0);
     ASSERT_EQ(camera.translation.size(), 3u);
@@ -231,15 +271,76 @@ TEST(GltfBake, HoldsEachFrameExactly) {
     EXPECT_NEAR(camera.rotation[0], -std::sin(tilt * kPi / 360), 1e-7);
     EXPECT_NEAR(camera.rotation[3], std::cos(tilt * kPi / 360), 1e-7);
     EXPECT_EQ(model.cameras.at(0).type, "perspective");
+    EXPECT_EQ(model.cameras.at(0).name, "host camera, 640x480");
+    EXPECT_DOUBLE_EQ(model.cameras.at(0).perspective.aspectRatio, 4.0 / 3.0);
 
-    // The light, as bright where the drawing is as OpenGL's, which does not fade.
+    // The light: directional, of pi lux, where the plug-in put it and
+    // shining along its -z towards the middle of the first frame's drawing.
     ASSERT_EQ(model.lights.size(), 1u);
-    EXPECT_EQ(model.lights[0].type, "point");
-    const tinygltf::Node& light = model.nodes.at(nodeNamed(model, "light 1"));
+    EXPECT_EQ(model.lights[0].type, "directional");
+    EXPECT_EQ(model.lights[0].name, "ploven light");
+    EXPECT_DOUBLE_EQ(model.lights[0].intensity, kPi);
+    EXPECT_EQ(model.lights[0].color, (std::vector<double>{1, 1, 1}));
+    const tinygltf::Node& light = model.nodes.at(nodeNamed(model, "ploven light"));
     EXPECT_EQ(light.translation, (std::vector<double>{-3, 0, -2}));
-    // About 18 units from the drawing: near 18 squared.
-    EXPECT_GT(model.lights[0].intensity, 250);
-    EXPECT_LT(model.lights[0].intensity, 400);
+    ASSERT_EQ(light.rotation.size(), 4u);
+    const double x = light.rotation[0], y = light.rotation[1], z = light.rotation[2],
+                 w = light.rotation[3];
+    const double shines[3] = {-2 * (x * z + y * w), -2 * (y * z - x * w),
+                              -(1 - 2 * (x * x + y * y))};
+    const double centre[3] = {(0.1 + 2) / 2, (-1 + 0.85) / 2, (-20.2 - 19.7) / 2};
+    const double towards[3] = {centre[0] + 3, centre[1], centre[2] + 2};
+    const double length =
+        std::sqrt(towards[0] * towards[0] + towards[1] * towards[1] + towards[2] * towards[2]);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(shines[c], towards[c] / length, 1e-6) << c;
+    }
+}
+
+// A single frame is the mesh itself: no morph target, no weights and no
+// step to hold; a light of OpenGL's that shines from a direction shines
+// along it.
+TEST(GltfBake, KeepsASingleFrameWithoutMorphTargets) {
+    DrawRecording recording = framesAt({0.5});
+    const std::vector<Vec3> points = {{0, 0, -20}, {1, 0, -20}, {0, 1, -20}};
+    recording.frames[0].primitives = {triangles({points[0], points[1], points[2]})};
+    recording.frames[0].lights = {{{0, 2, 0, 0}, {1, 0.5, 0.5}}};
+    const Glb file = glbOf(recording);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
+    const int drawing = nodeNamed(model, "drawing");
+    ASSERT_GE(drawing, 0);
+    const tinygltf::Mesh& mesh = model.meshes.at(model.nodes[drawing].mesh);
+    EXPECT_TRUE(mesh.primitives.at(0).targets.empty());
+    EXPECT_TRUE(mesh.weights.empty());
+    EXPECT_EQ(floatsOf(model, mesh.primitives[0].attributes.at("POSITION")), asFloats(points));
+    EXPECT_TRUE(model.animations.empty());
+    ASSERT_EQ(model.lights.size(), 1u);
+    EXPECT_EQ(model.lights[0].type, "directional");
+    const tinygltf::Node& light = model.nodes.at(nodeNamed(model, "drawing light"));
+    EXPECT_TRUE(light.translation.empty());
+    // From +y: its -z turned to -y, a quarter turn back about x.
+    ASSERT_EQ(light.rotation.size(), 4u);
+    EXPECT_NEAR(light.rotation[0], -std::sqrt(0.5), 1e-7);
+    EXPECT_NEAR(light.rotation[3], std::sqrt(0.5), 1e-7);
+}
+
+// A light over a drawing without a single vertex (a glBegin ... glEnd of
+// none) has nothing to shine towards: it shines along -z, and the file holds
+// only finite numbers.
+TEST(GltfBake, LightsADrawingWithoutVerticesAlongMinusZ) {
+    DrawRecording recording = framesAt({0, 1});
+    for (auto& frame : recording.frames) {
+        frame.primitives = {triangles({})};
+        frame.lights = {{{-3, 0, -2, 1}, {1, 1, 1}}};
+    }
+    const Glb file = glbOf(recording);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
+    ASSERT_EQ(model.lights.size(), 1u);
+    const tinygltf::Node& light = model.nodes.at(nodeNamed(model, "drawing light"));
+    EXPECT_EQ(light.translation, (std::vector<double>{-3, 0, -2}));
+    EXPECT_TRUE(light.rotation.empty());
 }
 
 // OpenGL's modes as glTF draws them: quads, quad strips and polygons as
@@ -282,11 +383,11 @@ TEST(GltfBake, DrawsEachModeAsOpenGLDoes) {
     // A degenerate face's normal, of length 0, as the plug-in sends it.
     recording.frames[0].primitives.push_back(triangles({{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}));
     recording.frames[0].primitives.back().vertices[0].normal = {0, 0, 0};
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(hasNote(file, "OpenGL draws nothing of")) << testing::PrintToString(file.notes);
     EXPECT_TRUE(hasNote(file, "normal of length 0")) << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     const int drawing = nodeNamed(model, "drawing");
     ASSERT_GE(drawing, 0);
     const tinygltf::Mesh& mesh = model.meshes.at(model.nodes[drawing].mesh);
@@ -323,11 +424,11 @@ TEST(GltfBake, GivesEachShapeANodeShownInItsFrames) {
     recording.frames[1].boxes = {box(-6), box(2, {1, 0, 0})};
     recording.frames[2].boxes = {box(-5)};
 
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(hasNote(file, "changes shape between frames: 2 shapes"))
         << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     const int first = nodeNamed(model, "drawing, shape 1");
     const int second = nodeNamed(model, "drawing, shape 2");
     ASSERT_GE(first, 0);
@@ -336,30 +437,34 @@ TEST(GltfBake, GivesEachShapeANodeShownInItsFrames) {
               (std::vector<float>{1, 1, 1, 0, 0, 0, 1, 1, 1}));
     EXPECT_EQ(channelValues(model, second, "scale"),
               (std::vector<float>{0, 0, 0, 1, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(channelValues(model, first, "weights"), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(channelValues(model, first, "weights"), (std::vector<float>{0, 1}));
     EXPECT_EQ(positionsAt(model, first, 0, 0), asFloats({a, b, c}));
     EXPECT_EQ(positionsAt(model, first, 0, 1), asFloats({a, c, d}));
     EXPECT_EQ(positionsAt(model, second, 0, 0.5f), asFloats({a, b, c, b, d, c}));
+    EXPECT_TRUE(channelValues(model, second, "weights").empty());  // one frame: no targets
     EXPECT_EQ(model.nodes[second].scale,
               (std::vector<double>{0, 0, 0}));  // frame 0 without animation
 
-    const int extraBox = nodeNamed(model, "box 2");
+    // Every name once, as an importer would otherwise number them itself.
+    const int extraBox = nodeNamed(model, "block 2");
     ASSERT_GE(extraBox, 0);
     EXPECT_EQ(channelValues(model, extraBox, "scale"),
-              (std::vector<float>{0, 0, 0, 3, 1.5f, 1.5f, 0, 0, 0}));
+              (std::vector<float>{0, 0, 0, 3, 1.5f, 1.5f, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(channelValues(model, extraBox, "translation")[3], 2);
-    const int boxMaterial = model.meshes.at(model.nodes[extraBox].mesh).primitives[0].material;
-    EXPECT_EQ(model.materials.at(boxMaterial).pbrMetallicRoughness.baseColorFactor,
-              (std::vector<double>{1, 0, 0, 1}));
+    const tinygltf::Mesh& extraMesh = model.meshes.at(model.nodes[extraBox].mesh);
+    EXPECT_EQ(extraMesh.name, "block 2");
+    const tinygltf::Material& red = model.materials.at(extraMesh.primitives[0].material);
+    EXPECT_EQ(red.pbrMetallicRoughness.baseColorFactor, (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_EQ(red.name, "block colour 2");
 }
 
 // A plug-in that draws nothing still gives a valid file: the camera and
 // nothing to see, and a note that says so.
 TEST(GltfBake, NothingDrawnGivesAnEmptyScene) {
-    const BakedFile file = bakeGlb(framesAt({0, 0.5}));
+    const Glb file = glbOf(framesAt({0, 0.5}));
     EXPECT_TRUE(hasNote(file, "drew nothing")) << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     EXPECT_TRUE(model.meshes.empty());
     EXPECT_TRUE(model.animations.empty());
     EXPECT_EQ(model.cameras.size(), 1u);
@@ -372,12 +477,13 @@ TEST(GltfBake, MovesEarlyTimesAndRefusesWhatGltfCannotHold) {
     for (auto& frame : early.frames) {
         frame.boxes = {box(0)};
     }
-    const BakedFile file = bakeGlb(early);
+    const Glb file = glbOf(early);
     EXPECT_TRUE(hasNote(file, "start at t = -1")) << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     EXPECT_EQ(floatsOf(model, model.animations.at(0).samplers.at(0).input),
-              (std::vector<float>{0, 0.5f}));
+              (std::vector<float>{0, 0.5f, 1}));
+    EXPECT_EQ(file.frameTimes, (std::vector<float>{0, 0.5f}));
 
     struct Refusal {
         const char* what;
@@ -397,7 +503,7 @@ TEST(GltfBake, MovesEarlyTimesAndRefusesWhatGltfCannotHold) {
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
         try {
-            bakeGlb(refusal.recording);
+            glbOf(refusal.recording);
             ADD_FAILURE() << "baked";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(refusal.message), std::string::npos)
@@ -419,11 +525,11 @@ TEST(GltfBake, SpreadsALongRunOverMeshesShownInTurn) {
         frame.time = f / 32.0;
         frame.primitives = {triangles({{f * 0.1, 0, -20}, {1, f * 0.01, -20}, {0, 1, -20}})};
     }
-    const BakedFile file = bakeGlb(recording);
+    const Glb file = glbOf(recording);
     EXPECT_TRUE(hasNote(file, "meshes of up to 256 morph targets"))
         << testing::PrintToString(file.notes);
-    expectValid(file.glb);
-    const tinygltf::Model model = readGlb(file.glb);
+    expectValid(file.bytes);
+    const tinygltf::Model model = readGlb(file.bytes);
     const int nodes[3] = {nodeNamed(model, "drawing"), nodeNamed(model, "drawing, from frame 256"),
                           nodeNamed(model, "drawing, from frame 512")};
     for (int f : {0, 1, 255, 256, 300, 511, 512, 599}) {
@@ -434,8 +540,8 @@ TEST(GltfBake, SpreadsALongRunOverMeshesShownInTurn) {
             ASSERT_GE(node, 0);
             if (sampledAt(model, node, "scale", time) == std::vector<float>{1, 1, 1}) {
                 ++shown;
-                EXPECT_EQ(positionsAt(model, node, 0, time),
-                          asFloats({{f * 0.1, 0, -20}, {1, f * 0.01, -20}, {0, 1, -20}}));
+                expectWithinOneStep(positionsAt(model, node, 0, time),
+                                    asFloats({{f * 0.1, 0, -20}, {1, f * 0.01, -20}, {0, 1, -20}}));
             } else {
                 EXPECT_EQ(sampledAt(model, node, "scale", time), (std::vector<float>{0, 0, 0}));
             }

@@ -1,21 +1,24 @@
-// plugin-host --gltf on the real plug-in's stories: the file the reference
-// validator passes, holding in each frame exactly what the boundary trace
-// of the same run says the plug-in drew, and a run that the export leaves
-// unchanged call for call.
+// plugin-host --gltf and --html on the real plug-in's stories: the file the
+// reference validator passes, holding in each frame what the boundary trace
+// of the same run says the plug-in drew (each coordinate within a float step
+// of it, most exactly), the page holding that same file, and a run that the
+// export leaves unchanged call for call.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "boundary_trace.h"
-#include "camera.h"
 #include "glb_file.h"
-#include "hex_float.h"
 #include "host_run.h"
+#include "render/camera.h"
+#include "story_frames.h"
 
 namespace {
 
@@ -29,91 +32,6 @@ struct Story {
 };
 
 const Story kStories[] = {{"default", {}}, {"stylised", {"--set", "zorbel=1"}}};
-
-// What the trace says of one frame of the plug-in's drawing.
-struct TracedFrame {
-    double time = NAN;
-    std::array<double, 16> ballMatrix{};  // the model-view read back before the ball's triangles
-    std::vector<std::array<double, 3>> vertices;
-    std::array<double, 3> boxTranslation{}, boxSize{};
-    std::array<double, 4> boxRotation{};  // degrees, axis
-};
-
-std::vector<double> numbers(const std::vector<std::string>& words, std::size_t from) {
-    std::vector<double> values;
-    for (std::size_t i = from; i < words.size(); ++i) {
-        double value = 0;
-        EXPECT_TRUE(parseHexFloat(words[i], value)) << words[i];
-        values.push_back(value);
-    }
-    return values;
-}
-
-std::vector<TracedFrame> tracedFrames(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<TracedFrame> frames;
-    std::array<double, 16> modelView{};
-    std::vector<double> translation, rotation;
-    for (std::string line; std::getline(in, line);) {
-        const std::vector<std::string> words = traceWords(line);
-        if (words.empty()) {
-            continue;
-        }
-        const std::string& call = words[0];
-        if (call == "export" && words.size() > 1 && words[1] == "redraw_driver") {
-            frames.emplace_back();
-        } else if (frames.empty()) {
-            continue;
-        } else if (call == "getTime" && std::isnan(frames.back().time)) {
-            frames.back().time = numbers(words, 2).at(0);
-        } else if (call == "glGetFloatv" && words.at(1) == "0xba6") {
-            const std::vector<double> m = numbers(words, 3);
-            std::copy(m.begin(), m.end(), modelView.begin());
-        } else if (call == "glBegin") {
-            frames.back().ballMatrix = modelView;
-        } else if (call == "glVertex3d") {
-            const std::vector<double> v = numbers(words, 1);
-            frames.back().vertices.push_back({v.at(0), v.at(1), v.at(2)});
-        } else if (call == "glTranslatef") {
-            translation = numbers(words, 1);
-        } else if (call == "glRotatef") {
-            rotation = numbers(words, 1);
-        } else if (call == "box") {
-            const std::vector<double> size = numbers(words, 1);
-            std::copy(translation.begin(), translation.end(), frames.back().boxTranslation.begin());
-            std::copy(rotation.begin(), rotation.end(), frames.back().boxRotation.begin());
-            std::copy(size.begin(), size.end(), frames.back().boxSize.begin());
-        }
-    }
-    return frames;
-}
-
-// A vertex through the matrix, as OpenGL's column-major product.
-std::array<float, 3> world(const std::array<double, 16>& m, const std::array<double, 3>& v) {
-    std::array<float, 3> result{};
-    for (int r = 0; r < 3; ++r) {
-        result[r] = static_cast<float>(m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r]);
-    }
-    return result;
-}
-
-// The positions of the drawing's mesh at a time, as an importer computes
-// them: its own plus each morph target by its weight at that time.
-std::vector<float> drawingAt(const tinygltf::Model& model, int node, float time) {
-    const tinygltf::Primitive& p = model.meshes.at(model.nodes.at(node).mesh).primitives.at(0);
-    const std::vector<float> weights = sampledAt(model, node, "weights", time);
-    std::vector<float> positions = floatsOf(model, p.attributes.at("POSITION"));
-    EXPECT_EQ(weights.size(), p.targets.size());
-    for (std::size_t t = 0; t < p.targets.size() && t < weights.size(); ++t) {
-        if (weights[t] != 0) {
-            const std::vector<float> target = floatsOf(model, p.targets[t].at("POSITION"));
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                positions[i] += weights[t] * target[i];
-            }
-        }
-    }
-    return positions;
-}
 
 // Where the file's camera shows a point, as (column, row) of a picture of
 // width x height: the point into the camera node's frame, then glTF's
@@ -149,8 +67,11 @@ HostRun play(const Story& story, const std::vector<std::string>& extra) {
 }
 
 // Both stories, traced and baked in one run: the validator finds nothing to
-// say, and frames 0, 5, 40, 100 and 129 hold exactly the trace's vertices
-// through the trace's matrices, and the block where the trace put it.
+// say; every frame's vertices come back from the mesh's own positions (the
+// first frame) and their frame's offset within a float step of the trace's
+// vertices through the trace's matrices (the count of exact ones printed),
+// frames 0, 5, 40, 100 and 129 seen from the file's camera where the host
+// drew them; the block where the trace put it; the last frame held a step.
 TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
     TempDir dir;
     for (const Story& story : kStories) {
@@ -172,19 +93,26 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
         const tinygltf::Model model = readGlb(readFile(glb));
         ASSERT_EQ(model.animations.size(), 1u);
         const std::vector<float> times = floatsOf(model, model.animations[0].samplers.at(0).input);
-        ASSERT_EQ(times.size(), frames.size());
+        ASSERT_EQ(times.size(), frames.size() + 1);
         for (std::size_t f = 0; f < frames.size(); ++f) {
             EXPECT_EQ(times[f], static_cast<float>(frames[f].time)) << "frame " << f;
         }
+        EXPECT_EQ(times.back(), 130 / 32.0f);  // frames x step
 
-        const int drawing = nodeNamed(model, "drawing");
-        const int block = nodeNamed(model, "box 1");
+        const int drawing = nodeNamed(model, "ploven");
+        const int block = nodeNamed(model, "block 1");
         ASSERT_GE(drawing, 0);
         ASSERT_GE(block, 0);
         const std::vector<float> translation = channelValues(model, block, "translation");
         const std::vector<float> rotation = channelValues(model, block, "rotation");
         const std::vector<float> scale = channelValues(model, block, "scale");
-        for (std::size_t f : {0, 5, 40, 100, 129}) {
+        const tinygltf::Primitive& ball =
+            model.meshes.at(model.nodes.at(drawing).mesh).primitives.at(0);
+        const std::vector<float> base = floatsOf(model, ball.attributes.at("POSITION"));
+        std::size_t coordinates = 0, exact = 0, oneStep = 0;
+        long mostSteps = 0;
+        double largestError = 0;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
             const TracedFrame& traced = frames[f];
             ASSERT_EQ(traced.vertices.size(), 60u);
@@ -193,7 +121,30 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
                 const std::array<float, 3> p = world(traced.ballMatrix, v);
                 expected.insert(expected.end(), p.begin(), p.end());
             }
-            EXPECT_EQ(drawingAt(model, drawing, times[f]), expected);
+            if (f == 0) {
+                EXPECT_EQ(base, expected);  // a reader without morph targets sees frame 0
+            }
+            const std::vector<float> read = drawingAt(model, drawing, times[f]);
+            ASSERT_EQ(read.size(), expected.size());
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                // Within a float step of the position, or of the offset where
+                // that is the larger: base + offset, added in float, can
+                // come no nearer.
+                const float offset = static_cast<float>(double(expected[i]) - base[i]);
+                const float larger = std::max(std::fabs(expected[i]), std::fabs(offset));
+                EXPECT_LE(std::fabs(double(read[i]) - expected[i]),
+                          std::nextafter(larger, INFINITY) - larger)
+                    << "coordinate " << i << ": " << read[i] << " for " << expected[i];
+                const long steps = floatSteps(read[i], expected[i]);
+                mostSteps = std::max(mostSteps, steps);
+                largestError = std::max(largestError, std::fabs(double(read[i]) - expected[i]));
+                exact += steps == 0 ? 1 : 0;
+                oneStep += steps == 1 ? 1 : 0;
+                ++coordinates;
+            }
+            if (f != 0 && f != 5 && f != 40 && f != 100 && f != 129) {
+                continue;
+            }
             // Seen from the file's camera, each vertex lands where the host drew it.
             const Camera host = Camera::framingScene(kWidth, kHeight);
             for (std::size_t i = 0; i < expected.size(); i += 3) {
@@ -220,30 +171,48 @@ TEST(StoryBake, HoldsWhatTheTraceSaysWasDrawn) {
             }
             EXPECT_NEAR(rotation.at(4 * f + 3), std::cos(half), 1e-7);
         }
+        // The hold: the last frame's block again.
+        EXPECT_EQ(std::vector<float>(translation.end() - 3, translation.end()),
+                  std::vector<float>(translation.end() - 6, translation.end() - 3));
+        std::printf(
+            "%s story: of %zu coordinates %zu exact, %zu one float step off, %zu more (at most "
+            "%ld steps, %.3g units)\n",
+            story.name, coordinates, exact, oneStep, coordinates - exact - oneStep, mostSteps,
+            largestError);
     }
 }
 
-// The export changes nothing the plug-in sees: the trace of a run with it
-// is the trace of a run without it, byte for byte. And a replay of that
-// run without OpenGL bakes the same file.
+// The export changes nothing the plug-in sees: the trace of a run with the
+// file and the page is the trace of a run without them, byte for byte. The
+// page holds the very file, and --html alone writes the same page. A replay
+// of the run without OpenGL bakes the same file and page.
 TEST(StoryBake, LeavesEveryCallOfThePlugInAsItWas) {
     TempDir dir;
     const Story& story = kStories[0];
     ASSERT_EQ(play(story, {"--out", dir / "plain", "--trace", dir / "plain.trace"}).exitCode, 0);
-    ASSERT_EQ(play(story, {"--out", dir / "baked", "--trace", dir / "baked.trace", "--gltf",
-                           dir / "story.glb"})
-                  .exitCode,
-              0);
+    const HostRun baked = play(story, {"--out", dir / "baked", "--trace", dir / "baked.trace",
+                                       "--gltf", dir / "story.glb", "--html", dir / "story.html"});
+    ASSERT_EQ(baked.exitCode, 0) << baked.err;
+    EXPECT_NE(baked.out.find(dir / "story.html" + " (web page, 130 frames, "), std::string::npos)
+        << baked.out;
     const std::string plain = readFile(dir / "plain.trace");
     EXPECT_GT(plain.size(), 100000u);
     EXPECT_EQ(readFile(dir / "baked.trace"), plain);
+    const std::string glb = readFile(dir / "story.glb");
+    EXPECT_GT(glb.size(), 100000u);
+    const std::string page = readFile(dir / "story.html");
+    EXPECT_EQ(glbInPage(page), glb);
 
-    const HostRun replay =
-        play(story, {"--trace", dir / "replayed.trace", "--replay", dir / "plain.trace",
-                     "--no-render", "--gltf", dir / "replayed.glb"});
+    const HostRun alone = play(story, {"--out", dir / "alone", "--html", dir / "alone.html"});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(readFile(dir / "alone.html"), page);
+
+    const HostRun replay = play(
+        story, {"--trace", dir / "replayed.trace", "--replay", dir / "plain.trace", "--no-render",
+                "--gltf", dir / "replayed.glb", "--html", dir / "replayed.html"});
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
-    EXPECT_GT(readFile(dir / "story.glb").size(), 100000u);
-    EXPECT_EQ(readFile(dir / "replayed.glb"), readFile(dir / "story.glb"));
+    EXPECT_EQ(readFile(dir / "replayed.glb"), glb);
+    EXPECT_EQ(readFile(dir / "replayed.html"), page);
 }
 
 // What a plug-in sets up in init, OpenGL keeps for its frames, and so does
@@ -255,7 +224,7 @@ TEST(StoryBake, KeepsWhatThePlugInSetUpInInit) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const tinygltf::Model model = readGlb(readFile(dir / "lit.glb"));
     ASSERT_EQ(model.lights.size(), 1u);
-    EXPECT_EQ(model.nodes.at(nodeNamed(model, "light 1")).translation,
+    EXPECT_EQ(model.nodes.at(nodeNamed(model, "triangle light")).translation,
               (std::vector<double>{0, 5, 0}));
     const Validation validation = validateGlb(dir / "lit.glb");
     EXPECT_EQ(validation.exitCode, 0) << validation.report;
@@ -277,7 +246,7 @@ TEST(StoryBake, RefusesBadInputAndWritesNothing) {
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     };
     const std::string out = dir / "out";
     const Case cases[] = {
@@ -289,6 +258,32 @@ TEST(StoryBake, RefusesBadInputAndWritesNothing) {
         {"a vertex that is not a number",
          {NAN_FIXTURE_PATH, "--frames", "3", "--gltf", dir / "nan.glb", "--out", out},
          "frame 1: a vertex is not a finite float"},
+        {"a page in a folder that does not exist",
+         {ZORBEL_MODULE_PATH, "--html", dir / "missing/story.html", "--out", out},
+         "cannot write web page '" + dir / "missing/story.html" + "': No such file or directory"},
+        {"a folder for a page",
+         {ZORBEL_MODULE_PATH, "--html", dir.path(), "--out", out},
+         "--html: '" + dir.path() + "' is not the name of a .html file"},
+        {"a page not named .html",
+         {ZORBEL_MODULE_PATH, "--html", dir / "story.htm", "--out", out},
+         ".html file"},
+        {"no page", {ZORBEL_MODULE_PATH, "--out", out, "--html"}, "--html"},
+        {"a page of a vertex that is not a number",
+         {NAN_FIXTURE_PATH, "--frames", "3", "--html", dir / "nan.html", "--out", out},
+         "frame 1: a vertex is not a finite float"},
+        {"a page in the trace's file",
+         {ZORBEL_MODULE_PATH, "--html", dir / "story.html", "--trace", dir / "story.html", "--out",
+          out},
+         "--trace and --html name the same file '" + dir / "story.html" + "'"},
+        {"a file in the trace's, by another path",
+         {ZORBEL_MODULE_PATH, "--gltf", dir / "empty/../story.glb", "--trace", dir / "story.glb",
+          "--out", out},
+         "--trace '" + dir / "story.glb" + "' and --gltf '" + dir / "empty/../story.glb" +
+             "' name the same file"},
+        {"a page that is good beside a file that is not",
+         {ZORBEL_MODULE_PATH, "--html", dir / "story.html", "--gltf", dir / "story.gltf", "--out",
+          out},
+         "is not the name of a .glb file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,7 +1,6 @@
-// What the Windows build writes without libpng and giflib must decode to the
-// same pixels as the Linux build's files: its hexadecimal floats against
-// glibc's "%a", its median cut against giflib's, its GIF files decoded by
-// giflib against giflib's own.
+// What the host writes without a library must be what the library writes:
+// its hexadecimal floats against glibc's "%a", its median cut against
+// giflib's, its GIF files byte for byte against giflib's own.
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -15,12 +14,11 @@
 #include <vector>
 
 #include "decoded_pictures.h"
-#include "gif_stream.h"
-#include "gif_writer.h"
-#include "hex_float.h"
 #include "host_run.h"
-#include "image.h"
-#include "median_cut.h"
+#include "images/gif_writer.h"
+#include "images/image.h"
+#include "images/median_cut.h"
+#include "trace/hex_float.h"
 
 namespace {
 
@@ -151,38 +149,88 @@ DecodedGif decode(const std::string& path) {
     return result;
 }
 
-// All the pictures of one size as frames of one animation, through both
-// writers; the noise frames make long LZW streams that fill the code table.
-TEST(GifStream, DecodesToTheSamePixelsAsGiflibsFile) {
+// The animation giflib writes of the same frames, each with its own palette
+// from giflib's own median cut: the reference for GifWriter's bytes.
+void writeWithGiflib(const std::string& path, const std::vector<Image>& frames, int delay) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    EGifSetGifVersion(gif, true);
+    const int width = frames[0].width, height = frames[0].height;
+    ASSERT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, nullptr), GIF_OK);
+    static const char kNetscape[] = "NETSCAPE2.0";
+    static const unsigned char kLoopCountZero[3] = {1, 0, 0};
+    ASSERT_EQ(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), GIF_OK);
+    ASSERT_EQ(EGifPutExtensionBlock(gif, 11, kNetscape), GIF_OK);
+    ASSERT_EQ(EGifPutExtensionBlock(gif, 3, kLoopCountZero), GIF_OK);
+    ASSERT_EQ(EGifPutExtensionTrailer(gif), GIF_OK);
+    for (const Image& frame : frames) {
+        const auto pixels = static_cast<std::size_t>(width) * height;
+        std::vector<GifByteType> red(pixels), green(pixels), blue(pixels), indices(pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            red[i] = frame.rgba[i * 4];
+            green[i] = frame.rgba[i * 4 + 1];
+            blue[i] = frame.rgba[i * 4 + 2];
+        }
+        GifColorType palette[256] = {};
+        int colours = 256;
+        ASSERT_EQ(GifQuantizeBuffer(width, height, &colours, red.data(), green.data(), blue.data(),
+                                    indices.data(), palette),
+                  GIF_OK);
+        GraphicsControlBlock timing{};
+        timing.DisposalMode = DISPOSE_DO_NOT;
+        timing.DelayTime = delay;
+        timing.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        const int length = static_cast<int>(EGifGCBToExtension(&timing, extension));
+        ColorMapObject* map = GifMakeMapObject(256, palette);
+        ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension), GIF_OK);
+        ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, width, height, false, map), GIF_OK);
+        for (int y = 0; y < height; ++y) {
+            ASSERT_EQ(EGifPutLine(gif, &indices[static_cast<std::size_t>(y) * width], width),
+                      GIF_OK);
+        }
+        GifFreeMapObject(map);
+    }
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) {
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// All the pictures of one size as frames of one animation; the noise frames
+// make long LZW streams that fill the code table. One-frame files of the
+// others.
+TEST(GifWriter, WritesTheBytesGiflibWrites) {
     TempDir dir;
     const std::vector<Picture> all = pictures();
-    const std::vector<Image> frames = {all[0].image, all[1].image, all[0].image};
-    const int width = frames[0].width, height = frames[0].height;
-    GifWriter giflib(dir / "giflib.gif", width, height, 0.03125);
-    GifStream ours(dir / "ours.gif", width, height, GifWriter::delayCentiseconds(0.03125));
-    for (const Image& frame : frames) {
-        giflib.addFrame(frame);
-        ours.addFrame(frame);
-    }
-    giflib.close();
-    ours.close();
-    const DecodedGif expected = decode(dir / "giflib.gif");
-    const DecodedGif actual = decode(dir / "ours.gif");
-    ASSERT_EQ(actual.frames.size(), frames.size());
-    EXPECT_EQ(actual.frames, expected.frames);
-    EXPECT_EQ(actual.delays, expected.delays);
-    EXPECT_TRUE(actual.loops);
-
-    for (const Picture& picture : {all[2], all[3]}) {
-        SCOPED_TRACE(picture.name);
-        const Image& image = picture.image;
-        GifWriter one(dir / "one-giflib.gif", image.width, image.height, 0.5);
-        GifStream two(dir / "one-ours.gif", image.width, image.height, 50);
-        one.addFrame(image);
-        two.addFrame(image);
-        one.close();
-        two.close();
-        EXPECT_EQ(decode(dir / "one-ours.gif").frames, decode(dir / "one-giflib.gif").frames);
+    const std::vector<std::vector<Image>> animations = {
+        {all[0].image, all[1].image, all[0].image}, {all[2].image}, {all[3].image}};
+    for (const std::vector<Image>& frames : animations) {
+        const int width = frames[0].width, height = frames[0].height;
+        {
+            GifWriter ours(dir / "ours.gif", width, height, 0.03125);
+            for (const Image& frame : frames) {
+                ours.addFrame(frame);
+            }
+            ours.close();
+        }
+        writeWithGiflib(dir / "giflib.gif", frames, GifWriter::delayCentiseconds(0.03125));
+        const std::vector<std::uint8_t> expected = bytesOf(dir / "giflib.gif");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(bytesOf(dir / "ours.gif"), expected)
+            << frames.size() << " frames of " << width << "x" << height;
+        const DecodedGif decoded = decode(dir / "ours.gif");
+        EXPECT_EQ(decoded.frames.size(), frames.size());
+        EXPECT_TRUE(decoded.loops);
     }
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "camera.h"
 #include "host_run.h"
-#include "image.h"
+#include "images/image.h"
+#include "render/camera.h"
 
 namespace {
 

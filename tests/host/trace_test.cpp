@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -172,6 +174,107 @@ TEST(BoundaryTrace, ReplayAnswersThePluginsInputsFromTheTrace) {
         std::vector<std::string>(recorded.begin(), recorded.begin() + recorded.size() / 2)));
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_NE(cut.err.find("is truncated"), std::string::npos) << cut.err;
+}
+
+// FNV-1a over bytes, written here from its definition.
+std::string fnv1aHex(const std::string& bytes) {
+    std::uint64_t value = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        value = (value ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// A trace line with each NaN written "nan".
+std::string withOneNan(const std::string& line) {
+    std::istringstream words(line);
+    std::string out;
+    for (std::string word; words >> word;) {
+        const bool nan = word.find("nan(0x") == (word[0] == '-' ? 1u : 0u);
+        out += (out.empty() ? "" : " ") + (nan ? std::string("nan") : word);
+    }
+    return out;
+}
+
+// Each frame's fingerprint, as --fingerprints must write it: the frame's
+// number and the FNV-1a of its lines of the trace, newlines included, each
+// NaN one value.
+std::vector<std::string> fingerprintsOf(const std::vector<std::string>& trace) {
+    std::vector<std::string> lines;
+    std::string frame;
+    bool inFrame = false;
+    for (const std::string& line : trace) {
+        if (line.rfind("export redraw_driver ", 0) == 0) {
+            inFrame = true;
+            frame.clear();
+        }
+        if (inFrame) {
+            frame += withOneNan(line) + '\n';
+        }
+        if (line == "return redraw_driver") {
+            inFrame = false;
+            lines.push_back(std::to_string(lines.size()) + " " + fnv1aHex(frame));
+        }
+    }
+    return lines;
+}
+
+// --fingerprints: a line a frame, its fingerprint that of the frame's lines
+// of the trace; the trace written beside it is byte for byte the one written
+// without; a replay of the trace, even without OpenGL, gives the same
+// fingerprints; and the two stories' differ from frame 1, where the plug-in
+// first reads the "zorbel" control (frame 0 only starts the clock).
+TEST(BoundaryTrace, FingerprintsHashEachFramesLinesOfTheTrace) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> storyFingerprints;
+    for (const Story& story : kStories) {
+        SCOPED_TRACE(story.name);
+        const std::string name = story.name;
+        const std::vector<std::string> plain = traceStory(dir, story, "plain");
+        const std::vector<std::string> traced =
+            traceStory(dir, story, "printed", {"--fingerprints", dir / (name + ".fingerprints")});
+        EXPECT_EQ(readFile(dir / (name + "-printed.trace")),
+                  readFile(dir / (name + "-plain.trace")));
+        const std::vector<std::string> fingerprints = readLines(dir / (name + ".fingerprints"));
+        ASSERT_EQ(fingerprints.size(), 130u);
+        EXPECT_EQ(fingerprints, fingerprintsOf(traced));
+        for (const std::string& line : fingerprints) {
+            EXPECT_EQ(line.size(), line.find(' ') + 17) << line;
+        }
+
+        std::vector<std::string> aloneArguments = {
+            ZORBEL_MODULE_PATH,        kSize, "--out", dir / "alone", "--fingerprints",
+            dir / "alone.fingerprints"};
+        aloneArguments.insert(aloneArguments.end(), story.settings.begin(), story.settings.end());
+        const HostRun alone = runHost(aloneArguments);
+        EXPECT_EQ(alone.exitCode, 0) << alone.err;
+        EXPECT_EQ(readLines(dir / "alone.fingerprints"), fingerprints);
+
+        const HostRun replayed = runHost(
+            {ZORBEL_MODULE_PATH, kSize, "--no-render", "--replay", dir / (name + "-plain.trace"),
+             "--trace", dir / "replayed.trace", "--fingerprints", dir / "replayed.fingerprints"});
+        EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
+        EXPECT_EQ(readLines(dir / "replayed.fingerprints"), fingerprints);
+        storyFingerprints.push_back(fingerprints);
+    }
+    EXPECT_EQ(storyFingerprints[0][0], storyFingerprints[1][0]);
+
+    // Past its story the default ball diverges: frame 1049 draws NaNs of
+    // both signs, each one value in the fingerprint.
+    const HostRun diverged = runHost({ZORBEL_MODULE_PATH, "--size=16x16", "--out", dir / "diverged",
+                                      "--frames", "1051", "--trace", dir / "diverged.trace",
+                                      "--fingerprints", dir / "diverged.fingerprints"});
+    EXPECT_EQ(diverged.exitCode, 0) << diverged.err;
+    const std::vector<std::string> divergedTrace = readLines(dir / "diverged.trace");
+    const std::string all = readFile(dir / "diverged.trace");
+    EXPECT_NE(all.find(" -nan(0x"), std::string::npos);
+    EXPECT_NE(all.find(" nan(0x"), std::string::npos);
+    EXPECT_EQ(readLines(dir / "diverged.fingerprints"), fingerprintsOf(divergedTrace));
+    for (std::size_t frame = 1; frame < 130; ++frame) {
+        EXPECT_NE(storyFingerprints[0][frame], storyFingerprints[1][frame]) << "frame " << frame;
+    }
 }
 
 }  // namespace

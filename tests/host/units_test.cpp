@@ -1,17 +1,19 @@
-// The host's own parts that decide what ends up on disk.
+// The host's own parts that decide what ends up on disk: numbers, frames, the clock.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "contact_sheet.h"
-#include "host_run.h"
-#include "number_syntax.h"
-#include "output_files.h"
-#include "timeline.h"
+#include "command_line/number_syntax.h"
+#include "images/contact_sheet.h"
+#include "images/image.h"
+#include "plugin_host/run_files.h"
+#include "session/quoted_input.h"
+#include "session/timeline.h"
+#include "trace/frame_fingerprint.h"
 
 namespace {
 
@@ -44,6 +46,74 @@ TEST(NumberSyntax, OneSpellingForRealAndWholeNumbers) {
     }
 }
 
+// A frame's fingerprint folds the bytes of its trace lines, every NaN (any
+// sign, any payload) as "nan", and nothing else alike.
+TEST(FrameFingerprint, FoldsTheLinesWithEveryNanAsOne) {
+    const auto of = [](std::initializer_list<const char*> lines) {
+        FrameFingerprint fingerprint;
+        for (const char* line : lines) {
+            fingerprint.add(line);
+        }
+        return FrameFingerprint::hex(fingerprint.value());
+    };
+    EXPECT_EQ(of({}), "cbf29ce484222325");  // FNV-1a's offset basis
+    EXPECT_EQ(of({"a"}), "af63dc4c8601ec8c");
+    EXPECT_EQ(of({"ab\n", "c\n"}), of({"ab\nc\n"}));
+    const std::string canonical = of({"glVertex3d nan 0x1p+0 nan\n"});
+    EXPECT_EQ(of({"glVertex3d -nan(0x8000000000000) 0x1p+0 nan(0x1)\n"}), canonical);
+    EXPECT_EQ(of({"glVertex3d nan(0x8000000000000) 0x1p+0 -nan(0x8000000000000)\n"}), canonical);
+    EXPECT_NE(of({"glVertex3d inf 0x1p+0 nan\n"}), canonical);
+    EXPECT_NE(of({"glVertex3d nan(0x8000000000000) 0x1p+1 nan\n"}), canonical);
+    EXPECT_NE(of({"glVertex3d nan(0x8) 0x1p+0 nan(\n"}), canonical);  // not a NaN's word
+}
+
+// Input shown in a message stays on its line and shows every byte it holds:
+// what would not show as itself is escaped, and a long one is cut.
+TEST(QuotedInput, ShowsWhatIsThereOnOneLineOfSaneLength) {
+    const std::string digits(100000, '1');
+    const struct {
+        std::string input, shown;
+    } cases[] = {
+        {"back time", "'back time'"},
+        {"gr\xc3\xb6\xc3\x9f\x65 \xe2\x86\x92 \xf0\x9f\x8e\xb2",
+         "'gr\xc3\xb6\xc3\x9f\x65 \xe2\x86\x92 \xf0\x9f\x8e\xb2'"},
+        {"a\nb\tc\rd", "'a\\nb\\tc\\rd'"},
+        {std::string("w/nul\0.png", 10), "'w/nul\\0.png'"},
+        {"\x1b[31mred", "'\\x1b[31mred'"},
+        {"\xef\xbb\xbfstep", "'\\u{FEFF}step'"},  // a byte-order mark
+        {"\xe2\x80\xaelta", "'\\u{202E}lta'"},    // right-to-left override
+        {"\xff\xfe", "'\\xff\\xfe'"},             // no UTF-8
+        {"\xc0\x80", "'\\xc0\\x80'"},             // an overlong NUL
+        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},    // half a surrogate pair
+        {"\xe2\x86", "'\\xe2\\x86'"},             // cut short
+        {digits, "'" + digits.substr(0, kShownCharacters) + "...' (100000 bytes)"},
+        {digits.substr(0, kShownCharacters), "'" + digits.substr(0, kShownCharacters) + "'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quotedInput(c.input), c.shown);
+    }
+    EXPECT_EQ(escapedInput("a\nb"), "a\\nb");
+}
+
+// The frame files sort in frame order: four digits up to 9,999 frames, then
+// as many as the count of frames has.
+TEST(FrameFileNames, SortInFrameOrder) {
+    EXPECT_EQ(frameFileName(0, 1), "frame-0000.png");
+    EXPECT_EQ(frameFileName(129, 130), "frame-0129.png");
+    EXPECT_EQ(frameFileName(9998, 9999), "frame-9998.png");
+    EXPECT_EQ(frameFileName(0, 10000), "frame-00000.png");
+    EXPECT_EQ(frameFileName(9999, 10000), "frame-09999.png");
+    EXPECT_EQ(frameFileName(99999, 100000), "frame-099999.png");
+    for (const int frames : {130, 10000, 100000}) {
+        std::vector<std::string> names;
+        for (int frame = 0; frame < frames; frame += 997) {
+            names.push_back(frameFileName(frame, frames));
+        }
+        names.push_back(frameFileName(frames - 1, frames));
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << frames;
+    }
+}
+
 TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
     struct Case {
         int frameCount;
@@ -69,12 +139,63 @@ TEST(ContactSheetFrames, SpreadEvenlyFromFirstToLast) {
     }
 }
 
-void writeText(const std::string& path) {
-    std::ofstream(path) << "contents\n";
-}
-
 // Each frame's time counts from the last change of step, so a step changed
 // mid-way leaves the earlier frames' times as they were.
+// Every frame's picture goes through the downscale, whose lanes take several
+// pixels at a time: it must give, pixel for pixel, the rounded mean of each
+// block as a plain loop works it out, for any width (the lanes' leftovers),
+// row order and channel order.
+TEST(Downscale, GivesTheRoundedMeanOfEachBlock) {
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(state >> 24);
+    };
+    for (const int factor : {1, 2, 3}) {
+        for (const int width : {1, 2, 3, 5, 7, 8, 9, 17, 640}) {
+            for (const bool bottomUp : {false, true}) {
+                for (const bool blueFirst : {false, true}) {
+                    const int height = 2 * factor + 1;
+                    const int sourceWidth = width * factor + 1;  // a column left over
+                    std::vector<std::uint8_t> rows(static_cast<std::size_t>(sourceWidth) * height *
+                                                   4);
+                    for (std::uint8_t& byte : rows) {
+                        byte = next();
+                    }
+                    const std::ptrdiff_t rowBytes = sourceWidth * 4;
+                    const PixelRows source{
+                        bottomUp ? rows.data() + (height - 1) * rowBytes : rows.data(),
+                        bottomUp ? -rowBytes : rowBytes, sourceWidth, height, blueFirst};
+                    Image result;
+                    downscale(source, factor, result);
+                    ASSERT_EQ(result.width, sourceWidth / factor);
+                    ASSERT_EQ(result.height, height / factor);
+                    for (int y = 0; y < result.height; ++y) {
+                        for (int x = 0; x < result.width; ++x) {
+                            for (int c = 0; c < 4; ++c) {
+                                const int from = blueFirst && (c == 0 || c == 2) ? 2 - c : c;
+                                int sum = 0;
+                                for (int dy = 0; dy < factor; ++dy) {
+                                    for (int dx = 0; dx < factor; ++dx) {
+                                        sum += source.top[(y * factor + dy) * source.stride +
+                                                          (x * factor + dx) * 4 + from];
+                                    }
+                                }
+                                const int samples = factor * factor;
+                                ASSERT_EQ(result.pixel(x, y)[c], (sum + samples / 2) / samples)
+                                    << "factor " << factor << ", width " << width << ", pixel " << x
+                                    << "," << y << " channel " << c
+                                    << (bottomUp ? ", bottom up" : "")
+                                    << (blueFirst ? ", blue first" : "");
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
     Timeline timeline(1.0, 0.5);
     std::vector<double> times;
@@ -90,40 +211,6 @@ TEST(Timeline, FramesKeepTheirTimesAcrossAChangeOfStep) {
     EXPECT_EQ(timeline.time(), 1.0);
     timeline.advance();
     EXPECT_EQ(timeline.time(), 1.25);
-}
-
-TEST(OutputFiles, CommitGivesTheRealNamesAndNothingElse) {
-    TempDir dir;
-    const std::string out = dir / "a/b";
-    {
-        OutputFiles files(out + "/");
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-        EXPECT_EQ(listDirectory(out).size(), 2u);  // both still under temporary names
-        EXPECT_EQ(files.commit(), (std::vector<std::string>{out + "/one.png", out + "/two.gif"}));
-    }
-    EXPECT_EQ(listDirectory(out), (std::vector<std::string>{"one.png", "two.gif"}));
-}
-
-TEST(OutputFiles, WithoutCommitRemovesItsFilesAndTheDirectoriesItMade) {
-    TempDir dir;
-    {
-        OutputFiles files(dir / "a/b");
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-    }
-    EXPECT_TRUE(listDirectory(dir.path()).empty());
-}
-
-TEST(OutputFiles, WithoutCommitKeepsWhatWasThereBefore) {
-    TempDir dir;
-    writeText(dir / "one.png");
-    {
-        OutputFiles files(dir.path());
-        writeText(files.stage("one.png"));
-        writeText(files.stage("two.gif"));
-    }
-    EXPECT_EQ(listDirectory(dir.path()), std::vector<std::string>{"one.png"});
 }
 
 }  // namespace

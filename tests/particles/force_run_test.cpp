@@ -54,12 +54,12 @@ struct World {
                 forces.push_back(std::move(link));
             } else if (kind < 9) {
                 Particle* corners[3] = {particle(), particle(), particle()};
+                const Vec3 positions[3] = {corners[0]->position, corners[1]->position,
+                                           corners[2]->position};
+                const Vec3 measured = triangleAngles(positions);
                 Vec3 rest;
                 for (int i = 0; i < 3; ++i) {
-                    const Vec3 e1 = corners[(i + 1) % 3]->position - corners[i]->position;
-                    const Vec3 e2 = corners[(i + 2) % 3]->position - corners[i]->position;
-                    rest[i] =
-                        cornerAngle(e1, e2, e2.length() * e1.length()) + n.uniform(-0.02, 0.02);
+                    rest[i] = measured[i] + n.uniform(-0.02, 0.02);
                 }
                 auto angle = std::make_unique<AngleForce>(system, n.uniform(0.0, 0.5),
                                                           n.uniform(0.0, 1.0), rest, 0.01);

@@ -66,7 +66,7 @@ TEST_F(LaneKernels, LinkChunksGiveTheSameBits) {
             EXPECT_TRUE(sameBits((*plain).*member, (*avx).*member, size));
         }
         EXPECT_TRUE(sameBits(plain->adds, avx->adds, size));
-        EXPECT_TRUE(sameBits(plain->belowMinimum, avx->belowMinimum, size));
+        EXPECT_TRUE(sameBits(plain->stopsApproach, avx->stopsApproach, size));
     }
 }
 
@@ -95,23 +95,20 @@ TEST_F(LaneKernels, AngleChunksGiveTheSameBits) {
         auto avx = std::make_unique<AngleChunk>(*plain);
         SCOPED_TRACE(testing::Message() << "chunk of " << size);
         EXPECT_EQ(workOutCorners(*plain), workOutCornersAvx(*avx));
-        for (const auto member : {&AngleChunk::cosine, &AngleChunk::dx, &AngleChunk::dy,
-                                  &AngleChunk::dz, &AngleChunk::stretching}) {
-            for (int i = 0; i < 3; ++i) {
-                for (int t = 0; t < size; ++t) {
-                    if (plain->mayPush[i][t] != 0 || member == &AngleChunk::cosine) {
-                        EXPECT_EQ(std::memcmp(&((*plain).*member)[i][t], &((*avx).*member)[i][t],
-                                              sizeof(double)),
-                                  0);
-                    }
-                }
-            }
-        }
         for (int i = 0; i < 3; ++i) {
+            for (const auto member :
+                 {&AngleChunk::x, &AngleChunk::y, &AngleChunk::z, &AngleChunk::cosine}) {
+                EXPECT_TRUE(sameBits(((*plain).*member)[i], ((*avx).*member)[i], size));
+            }
+            EXPECT_TRUE(sameBits(plain->hasAngle[i], avx->hasAngle[i], size));
             EXPECT_TRUE(sameBits(plain->mayPush[i], avx->mayPush[i], size));
             for (int t = 0; t < size + 3; ++t) {
                 plain->theta[i][t] = avx->theta[i][t] = n.uniform(0.0, 3.2);
             }
+        }
+        // Every group of lanes worked out, in both.
+        for (int t = 0; t < size; ++t) {
+            plain->anyMayPush[t] = avx->anyMayPush[t] = true;
         }
         workOutPushes(*plain);
         workOutPushesAvx(*avx);

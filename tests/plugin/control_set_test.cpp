@@ -10,8 +10,8 @@
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
-#include "offscreen_context.h"
 #include "plugin/plugin_state.h"
+#include "render/offscreen_context.h"
 #include "scene/build_scene.h"
 
 namespace {
@@ -126,7 +126,7 @@ TEST_P(StylisedModeValue, OnlyZeroMeansOff) {
         host.time = i * kFrame;
         linkedPlugin().redraw_driver(1, 0);
     }
-    EXPECT_EQ(plugin.sceneSystem->forces.size(), GetParam().stylised ? 67u : 117u);
+    EXPECT_EQ(plugin.scene.sceneSystem->forces.size(), GetParam().stylised ? 67u : 117u);
 }
 
 }  // namespace

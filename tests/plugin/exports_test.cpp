@@ -18,8 +18,8 @@
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
-#include "offscreen_context.h"
 #include "plugin/plugin_state.h"
+#include "render/offscreen_context.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
@@ -287,8 +287,8 @@ class CallingOrder : public ::testing::Test {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(host.timeReads, timeReadsBefore);
         EXPECT_TRUE(host.readModelIds.empty());
-        EXPECT_EQ(plugin.blockX, kBlockStartX);
-        EXPECT_EQ(plugin.currentTime, 0.0);
+        EXPECT_EQ(plugin.scene.blockX, kBlockStartX);
+        EXPECT_EQ(plugin.host.currentTime, 0.0);
     }
 
     GlState before;
@@ -306,20 +306,20 @@ TEST_F(CallingOrder, FramesBeforeTheTableOrBeforeInitDoNothing) {
     host.clearReads();
     linkedPlugin().redraw_driver(5, 0);
     EXPECT_EQ(host.reads(ControlId::StartX), 1);
-    EXPECT_EQ(plugin.blockX, kBlockStartX + blockStep);
+    EXPECT_EQ(plugin.scene.blockX, kBlockStartX + blockStep);
 }
 
 TEST_F(CallingOrder, InitBeforeTheTableFailsAndALaterInitWorks) {
     FakeHost host;
     EXPECT_FALSE(linkedPlugin().init());
-    EXPECT_EQ(plugin.sceneSystem, nullptr);
+    EXPECT_EQ(plugin.scene.sceneSystem, nullptr);
     EXPECT_TRUE(host.registrations.empty());
 
     patchFakeHost(linkedPlugin());
     EXPECT_TRUE(linkedPlugin().init());
     EXPECT_EQ(host.registrations.size(), 19u);
-    ASSERT_NE(plugin.sceneSystem, nullptr);
-    EXPECT_EQ(plugin.sceneSystem->particleCount, 20);
+    ASSERT_NE(plugin.scene.sceneSystem, nullptr);
+    EXPECT_EQ(plugin.scene.sceneSystem->particleCount, 20);
 }
 
 TEST_F(CallingOrder, ASecondInitRegistersAgainAndKeepsTheScene) {
@@ -330,7 +330,7 @@ TEST_F(CallingOrder, ASecondInitRegistersAgainAndKeepsTheScene) {
         host.time = i * kFrame;
         linkedPlugin().redraw_driver(1, 0);
     }
-    ParticleSystem* const scene = plugin.sceneSystem;
+    ParticleSystem* const scene = plugin.scene.sceneSystem;
     const std::size_t forces = scene->forces.size();
     std::vector<Vec3> positions;
     for (const Particle* p : scene->particles) {
@@ -344,7 +344,7 @@ TEST_F(CallingOrder, ASecondInitRegistersAgainAndKeepsTheScene) {
         EXPECT_EQ(host.registrations[19 + i].label, host.registrations[i].label);
         EXPECT_EQ(host.registrations[19 + i].defaultValue, host.registrations[i].defaultValue);
     }
-    EXPECT_EQ(plugin.sceneSystem, scene);
+    EXPECT_EQ(plugin.scene.sceneSystem, scene);
     EXPECT_EQ(scene->particleCount, 20);
     EXPECT_EQ(scene->forces.size(), forces);
     for (int i = 0; i < 20; ++i) {
@@ -375,16 +375,18 @@ PluginSnapshot playDefaultStory(int (*secondArgument)(int frame)) {
         entry.redraw_driver(1, secondArgument(i));
     }
     PluginSnapshot s;
-    for (const Particle* p : plugin.sceneSystem->particles) {
+    for (const Particle* p : plugin.scene.sceneSystem->particles) {
         for (int k = 0; k < 3; ++k) {
             s.particleState.push_back(p->position[k]);
             s.particleState.push_back(p->velocity[k]);
         }
     }
-    s.matrices.assign(std::begin(plugin.ballMatrix), std::end(plugin.ballMatrix));
-    s.matrices.insert(s.matrices.end(), std::begin(plugin.wallMatrix), std::end(plugin.wallMatrix));
-    s.blockX = plugin.blockX;
-    s.forceCount = plugin.sceneSystem->forces.size();
+    s.matrices.assign(std::begin(plugin.scene.lastDrawn.ballMatrix),
+                      std::end(plugin.scene.lastDrawn.ballMatrix));
+    s.matrices.insert(s.matrices.end(), std::begin(plugin.scene.lastDrawn.wallMatrix),
+                      std::end(plugin.scene.lastDrawn.wallMatrix));
+    s.blockX = plugin.scene.blockX;
+    s.forceCount = plugin.scene.sceneSystem->forces.size();
     s.readsPerControl = host.readsPerControl;
     return s;
 }

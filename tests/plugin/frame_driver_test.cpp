@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "drawn_polygons.h"
 #include "fake_host.h"
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
-#include "offscreen_context.h"
 #include "plugin/plugin_state.h"
+#include "render/offscreen_context.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
@@ -120,21 +121,21 @@ TEST_P(ClockCases, StepLengthAndSimulationClock) {
     for (const ClockFrame& f : GetParam().frames) {
         host.time = f.hostTime;
         linkedPlugin().redraw_driver(1, 0);
-        EXPECT_NEAR(plugin.sceneSystem->timeStep, f.timeStep, 1e-12) << "frame " << frame;
-        EXPECT_EQ(plugin.sceneSystem->time, f.timeAfter) << "frame " << frame;
+        EXPECT_NEAR(plugin.scene.sceneSystem->timeStep, f.timeStep, 1e-12) << "frame " << frame;
+        EXPECT_EQ(plugin.scene.sceneSystem->time, f.timeAfter) << "frame " << frame;
         if (std::isnan(f.hostTime)) {
-            EXPECT_TRUE(std::isnan(plugin.currentTime));
+            EXPECT_TRUE(std::isnan(plugin.host.currentTime));
         } else {
-            EXPECT_EQ(plugin.currentTime, f.hostTime) << "frame " << frame;
+            EXPECT_EQ(plugin.host.currentTime, f.hostTime) << "frame " << frame;
         }
         anyAdvanced = anyAdvanced || f.advances;
         ++frame;
     }
     if (!anyAdvanced) {
         // The controller never ran and nothing moved the ball.
-        EXPECT_FALSE(plugin.ballController.captured);
+        EXPECT_FALSE(plugin.scene.ballController.captured);
         for (int i = 0; i < kParticleCount; ++i) {
-            const Particle& p = *plugin.sceneSystem->particles[i];
+            const Particle& p = *plugin.scene.sceneSystem->particles[i];
             EXPECT_EQ(p.position.x, restPositions[i].x) << i;
             EXPECT_EQ(p.position.y, restPositions[i].y) << i;
             EXPECT_EQ(p.position.z, restPositions[i].z) << i;
@@ -160,7 +161,7 @@ std::vector<Vec3> velocitiesAfterOneInterval(FakeHost& host, double interval) {
     linkedPlugin().redraw_driver(1, 0);
     std::vector<Vec3> velocities;
     for (int i = 0; i < kParticleCount; ++i) {
-        const Particle& p = *plugin.sceneSystem->particles[i];
+        const Particle& p = *plugin.scene.sceneSystem->particles[i];
         // One Euler step from rest moves nothing; a second step would.
         EXPECT_EQ(p.position.x, restPositions[i].x) << i;
         EXPECT_EQ(p.position.y, restPositions[i].y) << i;
@@ -188,11 +189,57 @@ TEST_F(FrameDriver, ALongIntervalIsOneStepOfItsWholeLength) {
 TEST_F(FrameDriver, AnAdvancingFirstFrameRunsWithoutACapturedWall) {
     host.time = 0.5;
     linkedPlugin().redraw_driver(1, 0);
-    EXPECT_EQ(plugin.sceneSystem->timeStep, 0.5);
-    EXPECT_TRUE(plugin.ballController.captured);
-    EXPECT_FALSE(plugin.ballController.hit);
-    EXPECT_EQ(plugin.ballMatrix[15], 1.0f) << "the frame was drawn";
-    EXPECT_EQ(plugin.wallMatrix[15], 1.0f);
+    EXPECT_EQ(plugin.scene.sceneSystem->timeStep, 0.5);
+    EXPECT_TRUE(plugin.scene.ballController.captured);
+    EXPECT_FALSE(plugin.scene.ballController.hit);
+    EXPECT_EQ(plugin.scene.lastDrawn.ballMatrix[15], 1.0f) << "the frame was drawn";
+    EXPECT_EQ(plugin.scene.lastDrawn.wallMatrix[15], 1.0f);
+}
+
+// The block moves on after it is drawn, in every frame at a positive clock
+// whether or not the simulation advances (0.5 again and again advances only
+// in the first frame). Its box spans 0..3 along x of its frame, so its
+// leftmost drawn x is where the block stood when the frame was drawn.
+struct BlockCase {
+    std::string name;
+    double clock;
+    double drawnAt[3];  // x of the block's frame in the first three frames
+    double blockXAfter;
+};
+
+void PrintTo(const BlockCase& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class Block : public ::testing::TestWithParam<BlockCase> {
+  protected:
+    static void SetUpTestSuite() { testGlContext(); }
+    void SetUp() override {
+        ASSERT_TRUE(loadLinkedPlugin());
+        useTestView();
+    }
+    FakeHost host;
+};
+
+INSTANTIATE_TEST_SUITE_P(FrameDriver, Block,
+                         ::testing::Values(BlockCase{"Positive", 0.5, {-7, -6, -5}, -4},
+                                           BlockCase{"Zero", 0.0, {-7, -7, -7}, -7},
+                                           BlockCase{"Negative", -1.0, {-7, -7, -7}, -7},
+                                           BlockCase{"NaN", kNaN, {-7, -7, -7}, -7},
+                                           BlockCase{"Infinite", kInf, {-7, -6, -5}, -4}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_P(Block, DrawnThenMovedOnAtAPositiveClock) {
+    for (int f = 0; f < 3; ++f) {
+        host.time = GetParam().clock;
+        const std::vector<DrawnPolygon> polygons =
+            drawnPolygons([] { linkedPlugin().redraw_driver(1, 0); });
+        ASSERT_GT(polygons.size(), 20u) << "frame " << f;
+        const SpanInX block = spanInX(polygons, 20);
+        EXPECT_NEAR(block.left, GetParam().drawnAt[f], 1e-3) << "frame " << f;
+        EXPECT_NEAR(block.right - block.left, blockSize, 1e-3) << "frame " << f;
+    }
+    EXPECT_EQ(plugin.scene.blockX, GetParam().blockXAfter);
 }
 
 // Through the built module in a real context: the light is placed by the

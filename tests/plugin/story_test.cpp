@@ -37,14 +37,14 @@ class StoryTest : public ::testing::Test {
         entry.redraw_driver(kModel, 0);
     }
 
-    Particle& particle(int i) { return *plugin.sceneSystem->particles[i]; }
+    Particle& particle(int i) { return *plugin.scene.sceneSystem->particles[i]; }
 
     // The target shape relative to the centre's target: the rest shape
     // mirrored across the ball's y-z plane.
     void expectMirroredRestShape() {
-        const Vec3& centre = plugin.ballController.targetPositions[kCentreParticle];
+        const Vec3& centre = plugin.scene.ballController.targetPositions[kCentreParticle];
         for (int i = 0; i < kParticleCount; ++i) {
-            const Vec3 relative = plugin.ballController.targetPositions[i] - centre;
+            const Vec3 relative = plugin.scene.ballController.targetPositions[i] - centre;
             const Vec3& r = restPositions[i];
             EXPECT_NEAR(relative.x, -r.x, 1e-12) << "particle " << i;
             EXPECT_NEAR(relative.y, r.y, 1e-12) << "particle " << i;
@@ -58,7 +58,7 @@ class StoryTest : public ::testing::Test {
         for (int i = 0; i < kParticleCount; ++i) {
             const Particle& p = particle(i);
             for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(p.position[k], plugin.ballController.targetPositions[i][k])
+                EXPECT_EQ(p.position[k], plugin.scene.ballController.targetPositions[i][k])
                     << "particle " << i;
                 EXPECT_EQ(p.velocity[k], (p.force[k] / p.mass) * h) << "particle " << i;
             }
@@ -81,12 +81,12 @@ TEST_F(StoryTest, DefaultStoryHitsPressesAndLandsMirrored) {
     std::vector<int> pressRuns;
     Vec3 centreBeforeStart;
     for (int f = 0; f <= 113; ++f) {
-        const double depthBefore = plugin.ballController.prevDepth;
+        const double depthBefore = plugin.scene.ballController.prevDepth;
         if (f == 98) {
             centreBeforeStart = particle(kCentreParticle).position;
         }
         frameAt(f * kStep);
-        const BallControllerState& s = plugin.ballController;
+        const BallControllerState& s = plugin.scene.ballController;
         if (seen.hit < 0 && s.hit)
             seen.hit = f;
         if (seen.pressStart < 0 && s.blockArrived)
@@ -97,45 +97,49 @@ TEST_F(StoryTest, DefaultStoryHitsPressesAndLandsMirrored) {
             seen.anticipationEnd = f;
         if (s.prevDepth != depthBefore)
             pressRuns.push_back(f);
-        EXPECT_EQ(plugin.sceneSystem->forces.size(), f == 0 ? 67u : 117u) << "frame " << f;
+        EXPECT_EQ(plugin.scene.sceneSystem->forces.size(), f == 0 ? 67u : 117u) << "frame " << f;
     }
 
     EXPECT_EQ(seen.hit, 1);
-    EXPECT_EQ(plugin.ballController.hitTime, kStep);
+    EXPECT_EQ(plugin.scene.ballController.hitTime, kStep);
     EXPECT_EQ(seen.pressStart, 5);
     EXPECT_EQ(seen.anticipationStart, 98);
     EXPECT_EQ(seen.anticipationEnd, 113);
-    EXPECT_EQ(plugin.ballController.targetFrames, 16.0);
+    EXPECT_EQ(plugin.scene.ballController.targetFrames, 16.0);
 
     // One press on every run from 5 to 98, one unit deeper each time.
     ASSERT_EQ(pressRuns.size(), 94u);
     EXPECT_EQ(pressRuns.front(), 5);
     EXPECT_EQ(pressRuns.back(), 98);
-    EXPECT_NEAR(plugin.ballController.prevDepth, 0.850650808352 + 93.0, 1e-9);
+    EXPECT_NEAR(plugin.scene.ballController.prevDepth, 0.850650808352 + 93.0, 1e-9);
 
     // The press left the centre on the floor; the landing pose is offset from it.
     const Vec3 centreAtStart(centreBeforeStart.x, kPressFloor, centreBeforeStart.z);
     const Vec3 expectedCentreTarget = (Vec3{} + kPressAnticipationOffset) + centreAtStart;
-    EXPECT_EQ(plugin.ballController.targetPositions[kCentreParticle].x, expectedCentreTarget.x);
-    EXPECT_EQ(plugin.ballController.targetPositions[kCentreParticle].y, expectedCentreTarget.y);
-    EXPECT_EQ(plugin.ballController.targetPositions[kCentreParticle].z, expectedCentreTarget.z);
+    EXPECT_EQ(plugin.scene.ballController.targetPositions[kCentreParticle].x,
+              expectedCentreTarget.x);
+    EXPECT_EQ(plugin.scene.ballController.targetPositions[kCentreParticle].y,
+              expectedCentreTarget.y);
+    EXPECT_EQ(plugin.scene.ballController.targetPositions[kCentreParticle].z,
+              expectedCentreTarget.z);
     expectMirroredRestShape();
     expectOnTargetsAndStopped(kStep);
-    EXPECT_FALSE(plugin.ballController.hit);
-    EXPECT_FALSE(plugin.ballController.anticipating);
+    EXPECT_FALSE(plugin.scene.ballController.hit);
+    EXPECT_FALSE(plugin.scene.ballController.anticipating);
 }
 
 TEST_F(StoryTest, NothingMovesTheBallAfterTheStoryWhileTheBlockSlidesOn) {
     for (int f = 0; f <= 113; ++f) {
         frameAt(f * kStep);
     }
-    const BallControllerState done = plugin.ballController;
-    const double blockAtEnd = plugin.blockX;
+    const BallControllerState done = plugin.scene.ballController;
+    const double blockAtEnd = plugin.scene.blockX;
     for (int f = 114; f <= 160; ++f) {
         frameAt(f * kStep);
-        EXPECT_EQ(std::memcmp(&done, &plugin.ballController, sizeof done), 0) << "frame " << f;
+        EXPECT_EQ(std::memcmp(&done, &plugin.scene.ballController, sizeof done), 0)
+            << "frame " << f;
     }
-    EXPECT_EQ(plugin.blockX, blockAtEnd + 47.0);
+    EXPECT_EQ(plugin.scene.blockX, blockAtEnd + 47.0);
     // Only the links act now: the ball relaxes a little around its landing pose.
     for (int i = 0; i < kParticleCount; ++i) {
         const Vec3 drift = particle(i).position - done.targetPositions[i];
@@ -155,13 +159,13 @@ TEST_F(StoryTest, StylisedStoryFollowsBackTimeIntervalAndPosition) {
 
     frameAt(0.0);
     frameAt(1 * h);
-    EXPECT_TRUE(plugin.ballController.hit);
-    EXPECT_EQ(plugin.ballController.hitTime, h);
-    EXPECT_FALSE(plugin.ballController.blockArrived);
+    EXPECT_TRUE(plugin.scene.ballController.hit);
+    EXPECT_EQ(plugin.scene.ballController.hitTime, h);
+    EXPECT_FALSE(plugin.scene.ballController.blockArrived);
 
     for (int f = 2; f <= 3; ++f) {
         frameAt(f * h);
-        EXPECT_FALSE(plugin.ballController.anticipating) << "frame " << f;
+        EXPECT_FALSE(plugin.scene.ballController.anticipating) << "frame " << f;
         // x and y were held at zero before this frame's step.
         for (int i = 0; i < kParticleCount; ++i) {
             const Particle& p = particle(i);
@@ -173,20 +177,20 @@ TEST_F(StoryTest, StylisedStoryFollowsBackTimeIntervalAndPosition) {
     // now - hitTime = 1.5 > "back time" 1: starts with 1 / 0.5 = 2 runs.
     const Vec3 centreBeforeStart = particle(kCentreParticle).position;
     frameAt(4 * h);
-    EXPECT_TRUE(plugin.ballController.anticipating);
-    EXPECT_EQ(plugin.ballController.targetFrames, 2.0);
-    const Vec3 centreTarget = plugin.ballController.targetPositions[kCentreParticle];
+    EXPECT_TRUE(plugin.scene.ballController.anticipating);
+    EXPECT_EQ(plugin.scene.ballController.targetFrames, 2.0);
+    const Vec3 centreTarget = plugin.scene.ballController.targetPositions[kCentreParticle];
     EXPECT_EQ(centreTarget.x, (0.0 + 0.0) + centreBeforeStart.x);
     EXPECT_EQ(centreTarget.z, (0.0 + -3.0) + centreBeforeStart.z);
     expectMirroredRestShape();
 
     frameAt(5 * h);
-    EXPECT_TRUE(plugin.ballController.finished);
-    EXPECT_FALSE(plugin.ballController.blockArrived);
+    EXPECT_TRUE(plugin.scene.ballController.finished);
+    EXPECT_FALSE(plugin.scene.ballController.blockArrived);
     expectOnTargetsAndStopped(h);
 
-    EXPECT_FALSE(plugin.angleForcesInstalled);
-    EXPECT_EQ(plugin.sceneSystem->forces.size(), 67u);
+    EXPECT_FALSE(plugin.scene.angleForcesInstalled);
+    EXPECT_EQ(plugin.scene.sceneSystem->forces.size(), 67u);
 }
 
 TEST_F(StoryTest, NormalModeBounceReflectsOnlyPositiveZVelocity) {
@@ -202,7 +206,10 @@ TEST_F(StoryTest, NormalModeBounceReflectsOnlyPositiveZVelocity) {
         std::vector<bool> inside(kParticleCount);
         for (int i = 0; i < kParticleCount; ++i) {
             particle(i).velocity = Vec3(0.25, -0.5, c.vz);
-            inside[i] = insideWallBox(transformPoint(particle(i).position, plugin.ballMatrix));
+            SceneState& scene = plugin.scene;
+            const Vec3 world = transformPoint(particle(i).position, scene.lastDrawn.ballMatrix);
+            inside[i] = insideWallBox(plugin.host, scene.lastDrawn.wallMatrix,
+                                      scene.keptWallInverse, world);
         }
         ASSERT_TRUE(inside[8] && inside[10]) << "the +x side must start inside the wall box";
         ASSERT_FALSE(inside[0]) << "the -x side must start outside the wall box";
@@ -214,13 +221,13 @@ TEST_F(StoryTest, NormalModeBounceReflectsOnlyPositiveZVelocity) {
             EXPECT_EQ(p.velocity.z, before + (p.force.z / p.mass) * kStep) << "particle " << i;
             EXPECT_EQ(p.velocity.x, 0.25 + (p.force.x / p.mass) * kStep) << "particle " << i;
         }
-        EXPECT_TRUE(plugin.ballController.hit);
+        EXPECT_TRUE(plugin.scene.ballController.hit);
     }
 }
 
 TEST_F(StoryTest, SwitchingStylisedModeInstallsAndRemovesOneSet) {
     frameAt(0.0);
-    std::vector<Force*> sceneForces = plugin.sceneSystem->forces;
+    std::vector<Force*> sceneForces = plugin.scene.sceneSystem->forces;
     ASSERT_EQ(sceneForces.size(), 67u);
     std::vector<Force*> firstSet;
 
@@ -228,7 +235,7 @@ TEST_F(StoryTest, SwitchingStylisedModeInstallsAndRemovesOneSet) {
     for (int f = 0; f < 7; ++f) {
         host.set(ControlId::StylisedMode, modes[f]);
         frameAt((f + 1) * kStep);
-        const auto& forces = plugin.sceneSystem->forces;
+        const auto& forces = plugin.scene.sceneSystem->forces;
         const bool on = modes[f] == 0.0;
         ASSERT_EQ(forces.size(), on ? 117u : 67u) << "frame " << f + 1;
         EXPECT_TRUE(std::equal(sceneForces.begin(), sceneForces.end(), forces.begin()));
@@ -238,7 +245,7 @@ TEST_F(StoryTest, SwitchingStylisedModeInstallsAndRemovesOneSet) {
                 firstSet = set;
             EXPECT_EQ(set, firstSet) << "a reinstalled set takes the same places";
             for (int t = 0; t < kTriangleCount; ++t) {
-                EXPECT_EQ(set[t], plugin.angleForceTable[t]);
+                EXPECT_EQ(set[t], plugin.scene.angleForceTable[t]);
             }
         }
     }

@@ -82,14 +82,14 @@ void append(std::vector<unsigned char>& out, const T& value) {
 // that NaN compares equal to the same NaN.
 std::vector<unsigned char> simulationState() {
     std::vector<unsigned char> out;
-    if (plugin.sceneSystem == nullptr) {
+    if (plugin.scene.sceneSystem == nullptr) {
         return out;
     }
-    for (const Particle* p : plugin.sceneSystem->particles) {
+    for (const Particle* p : plugin.scene.sceneSystem->particles) {
         append(out, p->position);
         append(out, p->velocity);
     }
-    const BallControllerState& s = plugin.ballController;
+    const BallControllerState& s = plugin.scene.ballController;
     append(out, s.captured);
     append(out, s.hit);
     append(out, s.blockArrived);
@@ -102,8 +102,8 @@ std::vector<unsigned char> simulationState() {
     append(out, s.basePositions);
     append(out, s.targetPositions);
     append(out, s.stepOffsets);
-    append(out, plugin.angleForcesInstalled);
-    append(out, plugin.sceneSystem->forces.size());
+    append(out, plugin.scene.angleForcesInstalled);
+    append(out, plugin.scene.sceneSystem->forces.size());
     return out;
 }
 
@@ -392,7 +392,7 @@ void ChaosHost::frame(Bytes& in) {
     const bool ready = sceneBuilt_ && hasControlValue_ && hasTime_;
     const std::vector<unsigned char> before =
         linked_ ? simulationState() : std::vector<unsigned char>{};
-    const double blockBefore = linked_ ? plugin.blockX : 0.0;
+    const double blockBefore = linked_ ? plugin.scene.blockX : 0.0;
     const double previousTime = simulationTime_;
 
     phase_ = Phase::Frame;
@@ -459,21 +459,21 @@ void ChaosHost::checkLinkedFrame(double t, bool ran, double previousTime,
                                  const std::vector<unsigned char>& stateBefore,
                                  double blockBefore) {
     if (!ran) {
-        if (simulationState() != stateBefore || !sameBits(plugin.blockX, blockBefore)) {
+        if (simulationState() != stateBefore || !sameBits(plugin.scene.blockX, blockBefore)) {
             violate("a frame that did not run changed the scene");
         }
         return;
     }
     const bool advances = std::isfinite(t) && t - previousTime > 0.0001 && t > 0.0;
-    if (!sameBits(plugin.sceneSystem->time, simulationTime_)) {
+    if (!sameBits(plugin.scene.sceneSystem->time, simulationTime_)) {
         violate("the simulation clock is not the last finite clock of a frame");
     }
     if (advances) {
-        if (!sameBits(plugin.sceneSystem->timeStep, t - previousTime)) {
+        if (!sameBits(plugin.scene.sceneSystem->timeStep, t - previousTime)) {
             violate("an advancing frame's step is not the elapsed clock");
         }
     } else {
-        if (plugin.sceneSystem->timeStep != 0.0) {
+        if (plugin.scene.sceneSystem->timeStep != 0.0) {
             violate("a frame that does not advance left a step length");
         }
         if (simulationState() != stateBefore) {
@@ -481,11 +481,11 @@ void ChaosHost::checkLinkedFrame(double t, bool ran, double previousTime,
                                      : "a frame with a clock that is not finite changed the ball");
         }
     }
-    if (!sameBits(plugin.currentTime, t)) {
-        violate("the frame's clock was not kept for the drawing");
+    if (!sameBits(plugin.host.currentTime, t)) {
+        violate("the frame's clock was not kept");
     }
     const double expectedBlock = t > 0.0 ? blockBefore + blockStep : blockBefore;
-    if (!sameBits(plugin.blockX, expectedBlock)) {
+    if (!sameBits(plugin.scene.blockX, expectedBlock)) {
         violate("the block did not move by the clock's sign");
     }
 }
@@ -543,13 +543,13 @@ void ChaosHost::initialise() {
     if (!result && simulationState() != before) {
         violate("an init that answered false changed the scene");
     }
-    if (sceneBuilt_ && plugin.sceneSystem == nullptr) {
+    if (sceneBuilt_ && plugin.scene.sceneSystem == nullptr) {
         violate("init answered true without a scene");
     }
-    if (linkedScene_ != nullptr && plugin.sceneSystem != linkedScene_) {
+    if (linkedScene_ != nullptr && plugin.scene.sceneSystem != linkedScene_) {
         violate("a second init built a second scene");
     }
-    linkedScene_ = plugin.sceneSystem;
+    linkedScene_ = plugin.scene.sceneSystem;
 }
 
 void ChaosHost::checkRegistrations() {

@@ -19,8 +19,8 @@
 #include "chaos_host.h"
 #include "linked_plugin.h"
 #include "loaded_plugin.h"
-#include "offscreen_context.h"
 #include "plugin/plugin_state.h"
+#include "render/offscreen_context.h"
 #include "scene/ball_controller.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
@@ -108,7 +108,7 @@ Session playLinked(const std::vector<std::uint8_t>& bytes) {
     s.failure = host.play(bytes.data(), bytes.size(), kOperationsPerSession);
     s.calls = host.calls();
     s.frames = host.framesDrawn();
-    s.storyEnded = plugin.ballController.blockArrived && plugin.ballController.finished;
+    s.storyEnded = plugin.scene.ballController.blockArrived && plugin.scene.ballController.finished;
     return s;
 }
 
@@ -186,21 +186,21 @@ std::vector<std::uint64_t> sceneBits() {
         add(v.y);
         add(v.z);
     };
-    for (const Particle* p : plugin.sceneSystem->particles) {
+    for (const Particle* p : plugin.scene.sceneSystem->particles) {
         addVec(p->position);
         addVec(p->velocity);
     }
-    add(plugin.sceneSystem->time);
-    add(plugin.blockX);
-    for (float m : plugin.ballMatrix) {
+    add(plugin.scene.sceneSystem->time);
+    add(plugin.scene.blockX);
+    for (float m : plugin.scene.lastDrawn.ballMatrix) {
         add(m);
     }
-    for (float m : plugin.wallMatrix) {
+    for (float m : plugin.scene.lastDrawn.wallMatrix) {
         add(m);
     }
-    const BallControllerState& s = plugin.ballController;
+    const BallControllerState& s = plugin.scene.ballController;
     for (bool flag : {s.captured, s.hit, s.blockArrived, s.anticipating, s.finished,
-                      plugin.angleForcesInstalled}) {
+                      plugin.scene.angleForcesInstalled}) {
         add(flag ? 1.0 : 0.0);
     }
     add(s.hitTime);
@@ -214,12 +214,12 @@ std::vector<std::uint64_t> sceneBits() {
         addVec(s.targetPositions[i]);
         addVec(s.stepOffsets[i]);
     }
-    add(static_cast<double>(plugin.sceneSystem->forces.size()));
+    add(static_cast<double>(plugin.scene.sceneSystem->forces.size()));
     return bits;
 }
 
 bool particlesFinite() {
-    for (const Particle* p : plugin.sceneSystem->particles) {
+    for (const Particle* p : plugin.scene.sceneSystem->particles) {
         for (int k = 0; k < 3; ++k) {
             if (!std::isfinite(p->position[k]) || !std::isfinite(p->velocity[k])) {
                 return false;
@@ -291,7 +291,7 @@ TEST(NonFiniteClock, LaterFramesGoOnAsIfTheFrameHadBeenStill) {
     bool referenceFinite = false;
     const auto reference = playStory(glitches, true, &referenceFinite);
     ASSERT_TRUE(referenceFinite);
-    ASSERT_TRUE(plugin.ballController.finished);
+    ASSERT_TRUE(plugin.scene.ballController.finished);
 
     bool glitchedFinite = false;
     const auto glitched = playStory(glitches, false, &glitchedFinite);

@@ -73,23 +73,25 @@ class Controller : public testing::Test {
         patchFakeHost(entry);
         entry.assignID(kModel);
         ASSERT_TRUE(entry.init());
-        plugin.sceneSystem->timeStep = kStep;
-        setTranslation(plugin.ballMatrix, kBallOrigin);
+        plugin.scene.sceneSystem->timeStep = kStep;
+        setTranslation(plugin.scene.lastDrawn.ballMatrix, kBallOrigin);
         placeWall(kWallFar);
         // Decoys: the controller must take its time from the host clock.
-        plugin.currentTime = 99.0;
-        plugin.sceneSystem->time = 98.0;
+        plugin.host.currentTime = 99.0;
+        plugin.scene.sceneSystem->time = 98.0;
         host.clearReads();
     }
     void TearDown() override { resetPluginState(); }
 
     void run(double now) {
         host.time = now;
-        updateBall();
+        updateBall(plugin.scene, plugin.host);
     }
-    static void placeWall(const Vec3& origin) { setTranslation(plugin.wallMatrix, origin); }
-    static Particle& particle(int i) { return *plugin.sceneSystem->particles[i]; }
-    static BallControllerState& state() { return plugin.ballController; }
+    static void placeWall(const Vec3& origin) {
+        setTranslation(plugin.scene.lastDrawn.wallMatrix, origin);
+    }
+    static Particle& particle(int i) { return *plugin.scene.sceneSystem->particles[i]; }
+    static BallControllerState& state() { return plugin.scene.ballController; }
 
     static std::vector<Vec3> positions() {
         std::vector<Vec3> out;
@@ -147,7 +149,7 @@ TEST_F(Controller, FirstRunRecordsTheCapAndWatchesNoBlockButTheWall) {
     for (int k = 0; k < 4; ++k) {
         particle(kBase[k]).position = cap[k];
     }
-    plugin.blockX = 20.0;  // long past the ball
+    plugin.scene.blockX = 20.0;  // long past the ball
     placeWall(kWallAroundBall);
     run(0.25);
 
@@ -176,8 +178,10 @@ TEST_F(Controller, FirstRunRecordsTheCapAndWatchesNoBlockButTheWall) {
 }
 
 TEST_F(Controller, ContactPassBeforeAnyDrawingFindsNothing) {
-    std::fill(std::begin(plugin.ballMatrix), std::end(plugin.ballMatrix), 0.0f);
-    std::fill(std::begin(plugin.wallMatrix), std::end(plugin.wallMatrix), 0.0f);
+    std::fill(std::begin(plugin.scene.lastDrawn.ballMatrix),
+              std::end(plugin.scene.lastDrawn.ballMatrix), 0.0f);
+    std::fill(std::begin(plugin.scene.lastDrawn.wallMatrix),
+              std::end(plugin.scene.lastDrawn.wallMatrix), 0.0f);
     setVelocities(Vec3(0.0, 0.0, 2.0));
     EXPECT_NO_THROW(run(0.25));
     EXPECT_FALSE(state().hit);
@@ -200,7 +204,7 @@ TEST_P(PressDepth, OnlyAPositiveDepthHitsAndPresses) {
     particle(10).position.x = kAnchor;
     run(0.1);
     const std::vector<Vec3> before = positions();
-    plugin.blockX = c.blockX;
+    plugin.scene.blockX = c.blockX;
     host.clearReads();
     run(0.2);
 
@@ -232,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Controller, PressDepth, testing::ValuesIn(kDepthCases),
 TEST_F(Controller, PressShearsTheSweptBandAndLowersToTheFloor) {
     particle(10).position.x = kAnchor;  // the reference shape moves with it
     run(0.1);
-    plugin.blockX = -2.0;  // depth 1
+    plugin.scene.blockX = -2.0;  // depth 1
     run(0.2);
     ASSERT_EQ(state().prevDepth, 1.0);
     const Vec3 shift(kAnchor - 0.850650808352, 0.0, 0.0);
@@ -259,7 +263,7 @@ TEST_F(Controller, PressShearsTheSweptBandAndLowersToTheFloor) {
         particle(p.index).velocity = Vec3(1.0, 2.0, 3.0);
     }
     const std::vector<Vec3> before = positions();
-    plugin.blockX = -1.0;
+    plugin.scene.blockX = -1.0;
     run(0.3);
     EXPECT_EQ(state().prevDepth, 2.0);
 
@@ -417,7 +421,7 @@ TEST_P(ShortAnticipation, LandsOnItsStartingRun) {
     armAfterWallHit(1.0);
     deformBall();
     setVelocities(Vec3(1.0, -1.0, 0.5));
-    plugin.sceneSystem->timeStep = c.timeStep;
+    plugin.scene.sceneSystem->timeStep = c.timeStep;
 
     run(4.5);
     EXPECT_TRUE(state().finished);
@@ -580,11 +584,11 @@ TEST_P(RigidityFollowsMode, EveryRunSwitchesTheSetByTheStylisedMode) {
     const ModeCase& c = GetParam();
     host.set(ControlId::StylisedMode, c.rigid ? 1.0 : 0.0);  // start in the other state
     run(0.1);
-    ASSERT_EQ(plugin.angleForcesInstalled, !c.rigid);
+    ASSERT_EQ(plugin.scene.angleForcesInstalled, !c.rigid);
     host.set(ControlId::StylisedMode, c.stylised);
     run(0.2);
-    EXPECT_EQ(plugin.angleForcesInstalled, c.rigid);
-    EXPECT_EQ(plugin.sceneSystem->forces.size(), c.rigid ? 117u : 67u);
+    EXPECT_EQ(plugin.scene.angleForcesInstalled, c.rigid);
+    EXPECT_EQ(plugin.scene.sceneSystem->forces.size(), c.rigid ? 117u : 67u);
 }
 
 const ModeCase kModeCases[] = {
@@ -598,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(Controller, RigidityFollowsMode, testing::ValuesIn(kMod
 TEST_F(Controller, AnotherInitLeavesTheControllerAsItWas) {
     placeWall(kWallAroundBall);
     run(0.1);
-    plugin.blockX = -2.0;
+    plugin.scene.blockX = -2.0;
     run(0.2);
     ASSERT_TRUE(state().blockArrived);
     const BallControllerState before = state();
@@ -644,7 +648,7 @@ TEST_F(Controller, EachRunReadsWhatItsStepsUse) {
     for (std::size_t n = 0; n < std::size(runs); ++n) {
         const Run& r = runs[n];
         SCOPED_TRACE(testing::Message() << "run " << n + 1);
-        plugin.blockX = r.blockX;
+        plugin.scene.blockX = r.blockX;
         placeWall(r.wall);
         const double depthBefore = state().prevDepth;
         host.clearReads();

@@ -18,19 +18,21 @@ class BuildScene : public ::testing::Test {
   protected:
     void SetUp() override {
         resetPluginState();
-        buildScene();
-        ASSERT_NE(plugin.sceneSystem, nullptr);
+        buildScene(plugin.scene);
+        ASSERT_NE(plugin.scene.sceneSystem, nullptr);
     }
 
-    Particle* particle(int i) const { return plugin.sceneSystem->particles[i]; }
-    LinkForce* link(int i) const { return dynamic_cast<LinkForce*>(plugin.sceneSystem->forces[i]); }
+    Particle* particle(int i) const { return plugin.scene.sceneSystem->particles[i]; }
+    LinkForce* link(int i) const {
+        return dynamic_cast<LinkForce*>(plugin.scene.sceneSystem->forces[i]);
+    }
 };
 
 TEST_F(BuildScene, ParticlesStartAtRestOnTheirTablePositions) {
-    ASSERT_EQ(plugin.sceneSystem->particleCount, 20);
-    ASSERT_EQ(plugin.sceneSystem->particles.size(), 20u);
-    EXPECT_EQ(plugin.sceneSystem->time, 0.0);
-    EXPECT_EQ(plugin.sceneSystem->timeStep, 0.0);
+    ASSERT_EQ(plugin.scene.sceneSystem->particleCount, 20);
+    ASSERT_EQ(plugin.scene.sceneSystem->particles.size(), 20u);
+    EXPECT_EQ(plugin.scene.sceneSystem->time, 0.0);
+    EXPECT_EQ(plugin.scene.sceneSystem->timeStep, 0.0);
     for (int i = 0; i < 20; ++i) {
         const Particle& p = *particle(i);
         const Vec3 expected = i < 19 ? restPositions[i] : Vec3{};
@@ -46,7 +48,7 @@ TEST_F(BuildScene, ParticlesStartAtRestOnTheirTablePositions) {
 }
 
 TEST_F(BuildScene, SixtySixLinksThenADisabledGravity) {
-    ASSERT_EQ(plugin.sceneSystem->forces.size(), 67u);
+    ASSERT_EQ(plugin.scene.sceneSystem->forces.size(), 67u);
 
     struct Expected {
         int first, second;
@@ -77,7 +79,7 @@ TEST_F(BuildScene, SixtySixLinksThenADisabledGravity) {
         EXPECT_EQ(f->restLength, e.restLength) << i;
         EXPECT_EQ(f->minLength, 0.5) << i;
         EXPECT_EQ(f->tolerance, 0.001) << i;
-        EXPECT_EQ(&f->system, plugin.sceneSystem) << i;
+        EXPECT_EQ(&f->system, plugin.scene.sceneSystem) << i;
     }
 
     // A few links by their literal particles, independent of the tables.
@@ -89,7 +91,7 @@ TEST_F(BuildScene, SixtySixLinksThenADisabledGravity) {
         EXPECT_EQ(link(s.force)->particles[1], particle(s.second)) << s.force;
     }
 
-    const auto* gravity = dynamic_cast<const GravityForce*>(plugin.sceneSystem->forces[66]);
+    const auto* gravity = dynamic_cast<const GravityForce*>(plugin.scene.sceneSystem->forces[66]);
     ASSERT_NE(gravity, nullptr);
     EXPECT_FALSE(gravity->enabled);
     EXPECT_EQ(gravity->gravity.x, 0.0);
@@ -104,8 +106,8 @@ TEST_F(BuildScene, SixtySixLinksThenADisabledGravity) {
 // The 30 stretched surface edges pull inward; spokes and anchor links start
 // inside their dead zones, and gravity is off.
 TEST_F(BuildScene, OneStepOfTheFreshBall) {
-    plugin.sceneSystem->timeStep = 0.04;
-    plugin.sceneSystem->eulerStep();
+    plugin.scene.sceneSystem->timeStep = 0.04;
+    plugin.scene.sceneSystem->eulerStep();
     for (int i = 0; i < 20; ++i) {
         const Particle& p = *particle(i);
         const Vec3 start = i < 19 ? restPositions[i] : Vec3{};
@@ -136,14 +138,14 @@ TEST(BuildSceneOutOfMemory, InitLeavesNoPartialScene) {
             break;
         }
         ++failures;
-        ASSERT_EQ(plugin.sceneSystem, nullptr) << "failing allocation " << n;
+        ASSERT_EQ(plugin.scene.sceneSystem, nullptr) << "failing allocation " << n;
         host.clearReads();
         linkedPlugin().redraw_driver(1, 0);
         EXPECT_EQ(host.timeReads, 0) << "failing allocation " << n;
     }
-    ASSERT_NE(plugin.sceneSystem, nullptr);
-    EXPECT_EQ(plugin.sceneSystem->particleCount, 20);
-    EXPECT_EQ(plugin.sceneSystem->forces.size(), 67u);
+    ASSERT_NE(plugin.scene.sceneSystem, nullptr);
+    EXPECT_EQ(plugin.scene.sceneSystem->particleCount, 20);
+    EXPECT_EQ(plugin.scene.sceneSystem->forces.size(), 67u);
     EXPECT_GT(failures, 66) << "the scene needs at least one allocation per force";
 }
 

@@ -26,13 +26,13 @@ class RigiditySwitch : public testing::Test {
 
     static void freshScene() {
         resetPluginState();
-        buildScene();
+        buildScene(plugin.scene);
     }
-    static std::vector<Force*> forces() { return plugin.sceneSystem->forces; }
+    static std::vector<Force*> forces() { return plugin.scene.sceneSystem->forces; }
     static AngleForce* angleAt(std::size_t position) {
-        return dynamic_cast<AngleForce*>(plugin.sceneSystem->forces.at(position));
+        return dynamic_cast<AngleForce*>(plugin.scene.sceneSystem->forces.at(position));
     }
-    static Particle& particle(int i) { return *plugin.sceneSystem->particles[i]; }
+    static Particle& particle(int i) { return *plugin.scene.sceneSystem->particles[i]; }
 
     // Moves, stretches and twists the ball, and gives every particle its own
     // velocity, so that every angle force has work to do.
@@ -48,9 +48,9 @@ class RigiditySwitch : public testing::Test {
 
     // The force that the registered set alone puts on each particle.
     static std::vector<Vec3> forceOfTheSet() {
-        plugin.sceneSystem->clearForces();
-        for (std::size_t k = kSceneForces; k < plugin.sceneSystem->forces.size(); ++k) {
-            plugin.sceneSystem->forces[k]->apply();
+        plugin.scene.sceneSystem->clearForces();
+        for (std::size_t k = kSceneForces; k < plugin.scene.sceneSystem->forces.size(); ++k) {
+            plugin.scene.sceneSystem->forces[k]->apply();
         }
         std::vector<Vec3> out;
         for (int i = 0; i < kParticleCount; ++i) {
@@ -73,22 +73,22 @@ TEST_F(RigiditySwitch, InstallAppendsOneSetOfFiftyInTriangleOrder) {
     const std::vector<Force*> before = forces();
     ASSERT_EQ(before.size(), kSceneForces);
 
-    installAngleForces();
-    installAngleForces();  // idempotent
+    installAngleForces(plugin.scene);
+    installAngleForces(plugin.scene);  // idempotent
 
-    ASSERT_EQ(plugin.sceneSystem->forces.size(), kSceneForces + kSetSize);
-    EXPECT_TRUE(plugin.angleForcesInstalled);
-    EXPECT_EQ(plugin.forceCountBefore, 67);
-    EXPECT_EQ(plugin.forceCountAfter, 117);
+    ASSERT_EQ(plugin.scene.sceneSystem->forces.size(), kSceneForces + kSetSize);
+    EXPECT_TRUE(plugin.scene.angleForcesInstalled);
+    EXPECT_EQ(plugin.scene.forceCountBefore, 67);
+    EXPECT_EQ(plugin.scene.forceCountAfter, 117);
     for (std::size_t k = 0; k < kSceneForces; ++k) {
-        EXPECT_EQ(plugin.sceneSystem->forces[k], before[k]) << "force " << k << " moved";
+        EXPECT_EQ(plugin.scene.sceneSystem->forces[k], before[k]) << "force " << k << " moved";
     }
     for (int t = 0; t < kTriangleCount; ++t) {
         SCOPED_TRACE(t);
         const AngleForce* f = angleAt(kSceneForces + t);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f, plugin.angleForceTable[t]);
-        EXPECT_EQ(&f->system, plugin.sceneSystem);
+        EXPECT_EQ(f, plugin.scene.angleForceTable[t]);
+        EXPECT_EQ(&f->system, plugin.scene.sceneSystem);
         EXPECT_TRUE(f->enabled);
         ASSERT_EQ(f->particles.size(), 3u);
         for (int corner = 0; corner < 3; ++corner) {
@@ -102,7 +102,7 @@ TEST_F(RigiditySwitch, InstallAppendsOneSetOfFiftyInTriangleOrder) {
 }
 
 TEST_F(RigiditySwitch, RestAnglesAreThoseOfTheUndeformedBall) {
-    installAngleForces();
+    installAngleForces(plugin.scene);
     for (int t = 0; t < kTriangleCount; ++t) {
         SCOPED_TRACE(t);
         const Vec3& rest = angleAt(kSceneForces + t)->restAngles;
@@ -130,15 +130,15 @@ TEST_F(RigiditySwitch, RestAnglesAreThoseOfTheUndeformedBall) {
 }
 
 TEST_F(RigiditySwitch, RestAnglesIgnoreWhereTheBallIsWhenInstalled) {
-    installAngleForces();
+    installAngleForces(plugin.scene);
     std::vector<Vec3> restAtRest;
     for (int t = 0; t < kTriangleCount; ++t) {
-        restAtRest.push_back(plugin.angleForceTable[t]->restAngles);
+        restAtRest.push_back(plugin.scene.angleForceTable[t]->restAngles);
     }
 
     freshScene();
     deformBall();
-    installAngleForces();
+    installAngleForces(plugin.scene);
     for (int t = 0; t < kTriangleCount; ++t) {
         for (int corner = 0; corner < 3; ++corner) {
             EXPECT_EQ(angleAt(kSceneForces + t)->restAngles[corner], restAtRest[t][corner])
@@ -156,47 +156,48 @@ TEST_F(RigiditySwitch, RestAnglesIgnoreWhereTheBallIsWhenInstalled) {
 TEST_F(RigiditySwitch, RemovalTakesOutExactlyTheSet) {
     const std::vector<Force*> before = forces();
 
-    removeAngleForces();  // nothing installed yet
+    removeAngleForces(plugin.scene);  // nothing installed yet
     EXPECT_EQ(forces(), before);
-    EXPECT_FALSE(plugin.angleForcesInstalled);
+    EXPECT_FALSE(plugin.scene.angleForcesInstalled);
 
-    installAngleForces();
-    removeAngleForces();
+    installAngleForces(plugin.scene);
+    removeAngleForces(plugin.scene);
     EXPECT_EQ(forces(), before);
-    EXPECT_FALSE(plugin.angleForcesInstalled);
-    removeAngleForces();  // idempotent
+    EXPECT_FALSE(plugin.scene.angleForcesInstalled);
+    removeAngleForces(plugin.scene);  // idempotent
     EXPECT_EQ(forces(), before);
 }
 
 TEST_F(RigiditySwitch, RemovalIsByPositionSoLaterForcesMoveDown) {
-    installAngleForces();
-    ConstantForce later(*plugin.sceneSystem, Vec3(0.0, 1.0, 0.0));
-    plugin.sceneSystem->addForce(later);
-    std::vector<Force*> expected(plugin.sceneSystem->forces.begin(),
-                                 plugin.sceneSystem->forces.begin() + kSceneForces);
+    installAngleForces(plugin.scene);
+    ConstantForce later(*plugin.scene.sceneSystem, Vec3(0.0, 1.0, 0.0));
+    plugin.scene.sceneSystem->addForce(later);
+    std::vector<Force*> expected(plugin.scene.sceneSystem->forces.begin(),
+                                 plugin.scene.sceneSystem->forces.begin() + kSceneForces);
     expected.push_back(&later);
 
-    removeAngleForces();
+    removeAngleForces(plugin.scene);
     EXPECT_EQ(forces(), expected);
-    plugin.sceneSystem->forces.pop_back();  // the local force must not outlive the test in the list
+    plugin.scene.sceneSystem->forces
+        .pop_back();  // the local force must not outlive the test in the list
 }
 
 TEST_F(RigiditySwitch, ReinstalledSetTakesTheSamePlacesAndActsLikeAFreshOne) {
-    installAngleForces();
+    installAngleForces(plugin.scene);
     const std::vector<Force*> first = forces();
     for (int round = 0; round < 5; ++round) {
-        removeAngleForces();
-        installAngleForces();
+        removeAngleForces(plugin.scene);
+        installAngleForces(plugin.scene);
     }
     EXPECT_EQ(forces(), first);
     for (int t = 0; t < kTriangleCount; ++t) {
-        EXPECT_EQ(plugin.angleForceTable[t]->particles.size(), 3u) << "triangle " << t;
+        EXPECT_EQ(plugin.scene.angleForceTable[t]->particles.size(), 3u) << "triangle " << t;
     }
     deformBall();
     const std::vector<Vec3> reinstalled = forceOfTheSet();
 
     freshScene();
-    installAngleForces();
+    installAngleForces(plugin.scene);
     deformBall();
     expectSameBits(forceOfTheSet(), reinstalled);
 }

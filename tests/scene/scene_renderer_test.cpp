@@ -12,13 +12,15 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "drawn_polygons.h"
 #include "fake_host.h"
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
-#include "offscreen_context.h"
 #include "plugin/plugin_state.h"
+#include "render/offscreen_context.h"
 #include "scene/body_tables.h"
 #include "scene/build_scene.h"
 #include "scene/scene_renderer.h"
@@ -28,43 +30,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kViewSize = 200;
-constexpr double kViewHalfWidth = 10.0;  // the test's orthographic view spans -10..10
 
 OffscreenContext& glContext() {
     return testGlContext(kViewSize, kViewSize);
-}
-
-struct DrawnPolygon {
-    std::vector<Vec3> eye;     // vertices back in eye coordinates (x and y; z is left 0)
-    std::vector<Vec3> colour;  // the lit red, green and blue of each vertex
-};
-
-// Runs a frame in feedback mode and returns the polygons it sent, in order.
-std::vector<DrawnPolygon> drawnPolygons(const std::function<void()>& frame) {
-    static std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    frame();
-    const GLint count = glRenderMode(GL_RENDER);
-    EXPECT_GE(count, 0) << "feedback buffer overflow";
-    auto toEye = [](GLfloat window) { return (window / (kViewSize / 2.0) - 1.0) * kViewHalfWidth; };
-    std::vector<DrawnPolygon> polygons;
-    for (GLint i = 0; i < count;) {
-        const auto token = static_cast<GLint>(buffer[i++]);
-        if (token == GL_POLYGON_TOKEN) {
-            const auto n = static_cast<GLint>(buffer[i++]);
-            DrawnPolygon polygon;
-            for (GLint v = 0; v < n; ++v, i += 7) {
-                polygon.eye.push_back(Vec3(toEye(buffer[i]), toEye(buffer[i + 1]), 0.0));
-                polygon.colour.push_back(Vec3(buffer[i + 3], buffer[i + 4], buffer[i + 5]));
-            }
-            polygons.push_back(polygon);
-        } else {
-            ADD_FAILURE() << "unexpected feedback token " << token;
-            break;
-        }
-    }
-    return polygons;
 }
 
 class SceneRenderer : public ::testing::Test {
@@ -73,11 +41,7 @@ class SceneRenderer : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(loadLinkedPlugin());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-kViewHalfWidth, kViewHalfWidth, -kViewHalfWidth, kViewHalfWidth, 0.1, 100.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        useTestView();
     }
 
     void frame(double time) {
@@ -101,11 +65,11 @@ TEST_F(SceneRenderer, BallMatrixWithDefaultControls) {
     // Column-major: the x axis, the y axis turned by 15 degrees about x, the z
     // axis likewise, then the translation.
     const double expected[16] = {1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 2, 0.8506508, -20, 1};
-    expectMatrix(plugin.ballMatrix, expected, "plugin.ballMatrix");
-    EXPECT_EQ(plugin.ballMatrix[12], 2.0f);
-    EXPECT_EQ(plugin.ballMatrix[13], static_cast<float>(0.850650808352));
-    EXPECT_EQ(plugin.ballMatrix[14], -20.0f);
-    EXPECT_EQ(plugin.ballMatrix[15], 1.0f);
+    expectMatrix(plugin.scene.lastDrawn.ballMatrix, expected, "ballMatrix");
+    EXPECT_EQ(plugin.scene.lastDrawn.ballMatrix[12], 2.0f);
+    EXPECT_EQ(plugin.scene.lastDrawn.ballMatrix[13], static_cast<float>(0.850650808352));
+    EXPECT_EQ(plugin.scene.lastDrawn.ballMatrix[14], -20.0f);
+    EXPECT_EQ(plugin.scene.lastDrawn.ballMatrix[15], 1.0f);
 }
 
 struct WallCase {
@@ -133,7 +97,7 @@ TEST_P(WallMatrix, TranslatedAndTurnedAboutY) {
     const WallCase& w = GetParam();
     const double expected[16] = {w.xAxis[0], w.xAxis[1], w.xAxis[2], 0, 0, 1,  0,   0,
                                  w.zAxis[0], w.zAxis[1], w.zAxis[2], 0, 7, -3, -40, 1};
-    expectMatrix(plugin.wallMatrix, expected, "plugin.wallMatrix");
+    expectMatrix(plugin.scene.lastDrawn.wallMatrix, expected, "wallMatrix");
 }
 
 TEST_F(SceneRenderer, AStillFrameReadsOnlyThePlacementControls) {
@@ -150,9 +114,9 @@ TEST_F(SceneRenderer, PlacementControlsAreReadAfreshEveryFrame) {
     host.set(ControlId::StartZ, -12.0);
     host.set(ControlId::WallZ, -7.0);
     frame(0.0);
-    EXPECT_EQ(plugin.ballMatrix[12], -1.5f);
-    EXPECT_EQ(plugin.ballMatrix[14], -12.0f);
-    EXPECT_EQ(plugin.wallMatrix[14], -7.0f);
+    EXPECT_EQ(plugin.scene.lastDrawn.ballMatrix[12], -1.5f);
+    EXPECT_EQ(plugin.scene.lastDrawn.ballMatrix[14], -12.0f);
+    EXPECT_EQ(plugin.scene.lastDrawn.wallMatrix[14], -7.0f);
 }
 
 // The 20 faces come first, each as its three particles' current positions in
@@ -172,7 +136,7 @@ TEST_F(SceneRenderer, FacesAreDrawnAtTheCurrentPositionsInTheBallFrame) {
     for (int t = 0; t < kFaceCount; ++t) {
         ASSERT_EQ(polygons[t].eye.size(), 3u) << "face " << t;
         for (int k = 0; k < 3; ++k) {
-            const Vec3& p = plugin.sceneSystem->particles[triangles[t][k]]->position;
+            const Vec3& p = plugin.scene.sceneSystem->particles[triangles[t][k]]->position;
             const double x = p.x - 1.5;
             const double y = c * p.y - s * p.z + 2.25;
             EXPECT_NEAR(polygons[t].eye[k].x, x, 1e-3) << "face " << t << " corner " << k;
@@ -181,54 +145,82 @@ TEST_F(SceneRenderer, FacesAreDrawnAtTheCurrentPositionsInTheBallFrame) {
     }
     double moved = 0.0;
     for (int i = 0; i < kParticleCount; ++i) {
-        moved = std::max(moved,
-                         (plugin.sceneSystem->particles[i]->position - restPositions[i]).length());
+        moved = std::max(
+            moved, (plugin.scene.sceneSystem->particles[i]->position - restPositions[i]).length());
     }
     EXPECT_GT(moved, 0.1) << "the ball was drawn pressed, not at rest";
 }
 
-struct BlockCase {
-    std::string name;
-    double clock;
-    double drawnAt[3];  // x of the block's frame in the first three frames
-    double blockXAfter;
-};
-
-void PrintTo(const BlockCase& b, std::ostream* os) {
-    *os << b.name;
+// Bitwise, so that a NaN compares equal to the same NaN.
+template <typename T>
+std::vector<unsigned char> bytesOf(const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    return {bytes, bytes + sizeof value};
 }
 
-class Block : public SceneRenderer, public ::testing::WithParamInterface<BlockCase> {};
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-INSTANTIATE_TEST_SUITE_P(SceneRenderer, Block,
-                         ::testing::Values(BlockCase{"Positive", 0.5, {-7, -6, -5}, -4},
-                                           BlockCase{"Zero", 0.0, {-7, -7, -7}, -7},
-                                           BlockCase{"Negative", -1.0, {-7, -7, -7}, -7},
-                                           BlockCase{"NaN", kNaN, {-7, -7, -7}, -7},
-                                           BlockCase{"Infinite", kInf, {-7, -6, -5}, -4}),
-                         [](const auto& info) { return info.param.name; });
-
-// The block is placed before it moves on; its box spans 0..3 along x of its
-// frame, so its leftmost drawn x is the frame's x.
-TEST_P(Block, PlacedThenMovedOnAtAPositiveClock) {
-    for (int f = 0; f < 3; ++f) {
-        const std::vector<DrawnPolygon> polygons = drawnPolygons([&] { frame(GetParam().clock); });
-        ASSERT_GT(polygons.size(), 20u) << "frame " << f;
-        double left = std::numeric_limits<double>::infinity();
-        double right = -left;
-        for (std::size_t i = 20; i < polygons.size(); ++i) {
-            for (const Vec3& v : polygons[i].eye) {
-                left = std::min(left, v.x);
-                right = std::max(right, v.x);
-            }
-        }
-        EXPECT_NEAR(left, GetParam().drawnAt[f], 1e-3) << "frame " << f;
-        EXPECT_NEAR(right - left, blockSize, 1e-3) << "frame " << f;
+// Everything drawScene can reach: the plug-in's state object, the particle
+// system and its particles.
+std::vector<unsigned char> reachableState() {
+    std::vector<unsigned char> out = bytesOf(plugin);
+    const ParticleSystem& system = *plugin.scene.sceneSystem;
+    const std::vector<unsigned char> systemBytes = bytesOf(system);
+    out.insert(out.end(), systemBytes.begin(), systemBytes.end());
+    for (const Particle* p : system.particles) {
+        const std::vector<unsigned char> particle = bytesOf(*p);
+        out.insert(out.end(), particle.begin(), particle.end());
     }
-    EXPECT_EQ(plugin.blockX, GetParam().blockXAfter);
+    for (const Force* f : system.forces) {
+        const std::vector<unsigned char> force = bytesOf(f);
+        out.insert(out.end(), force.begin(), force.end());
+    }
+    return out;
+}
+
+// Drawn as the frame driver draws: from the identity model-view matrix.
+CapturedFrames drawSceneFromTheEye() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return drawScene(plugin.scene, plugin.host);
+}
+
+// In the middle of the story, at a positive clock: the drawing changes
+// nothing of the scene or the host state, the block included, and hands
+// back the frames that the frame driver stored for the same controls.
+TEST_F(SceneRenderer, DrawingChangesNoStateAndHandsBackTheFramesItCaptured) {
+    static_assert(std::is_trivially_copyable_v<PluginState>);
+    for (int i = 0; i < 10; ++i) {
+        frame(i / 32.0);
+    }
+    ASSERT_TRUE(plugin.scene.ballController.blockArrived) << "the ball is being pressed";
+    ASSERT_TRUE(plugin.scene.angleForcesInstalled);
+    host.time = 10 / 32.0;
+    plugin.host.currentTime = 10 / 32.0;
+    const double blockX = plugin.scene.blockX;
+    const std::vector<unsigned char> before = reachableState();
+
+    const CapturedFrames drawn = drawSceneFromTheEye();
+
+    EXPECT_TRUE(reachableState() == before) << "the drawing changed the plug-in's state";
+    EXPECT_EQ(plugin.scene.blockX, blockX) << "the drawing moved the block";
+    EXPECT_TRUE(bytesOf(drawn) == bytesOf(plugin.scene.lastDrawn))
+        << "the frames handed back differ from those the last frame kept";
+    EXPECT_EQ(drawn.ballMatrix[15], 1.0f);
+    EXPECT_EQ(drawn.wallMatrix[15], 1.0f);
+}
+
+// The block's box spans 0..3 along x of its frame, so its leftmost drawn x is
+// the frame's x: the block is drawn where the scene has it, and stays there.
+TEST_F(SceneRenderer, TheBlockIsDrawnWhereTheSceneHasIt) {
+    plugin.host.currentTime = 0.5;
+    for (const double blockX : {kBlockStartX, -2.5, 4.0}) {
+        plugin.scene.blockX = blockX;
+        const std::vector<DrawnPolygon> polygons = drawnPolygons([] { drawSceneFromTheEye(); });
+        ASSERT_GT(polygons.size(), 20u) << "block at " << blockX;
+        const SpanInX block = spanInX(polygons, 20);
+        EXPECT_NEAR(block.left, blockX, 1e-3);
+        EXPECT_NEAR(block.right - block.left, blockSize, 1e-3) << "block at " << blockX;
+        EXPECT_EQ(plugin.scene.blockX, blockX);
+    }
 }
 
 // The normal a face is sent with shows in its lighting: light 1 is white and

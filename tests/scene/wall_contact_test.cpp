@@ -7,7 +7,8 @@
 #include "fake_host.h"
 #include "host_interface/control_id.h"
 #include "linked_plugin.h"
-#include "offscreen_context.h"
+#include "plugin/plugin_state.h"
+#include "render/offscreen_context.h"
 #include "scene/scene_renderer.h"
 #include "scene/wall_contact.h"
 #include "test_gl_context.h"
@@ -29,6 +30,12 @@ class WallContact : public ::testing::Test {
         host.time = 0.0;
         linkedPlugin().redraw_driver(1, 0);
         host.clearReads();
+    }
+
+    // Against the wall frame that the last frame captured, as the controller tests.
+    static bool insideWall(Vec3 p) {
+        SceneState& scene = plugin.scene;
+        return insideWallBox(plugin.host, scene.lastDrawn.wallMatrix, scene.keptWallInverse, p);
     }
 
     void sizeWall(double width, double length, double height) {
@@ -56,7 +63,7 @@ TEST_F(WallContact, BoundariesOfTheEnlargedBox) {
         {{1, 1, -0.39}, true}, {{1, 1, -0.4}, false}, {{1, 1, 50.35}, true}, {{1, 1, 50.5}, false},
     };
     for (const PointCase& c : cases) {
-        EXPECT_EQ(insideWallBox(c.point), c.inside)
+        EXPECT_EQ(insideWall(c.point), c.inside)
             << "(" << c.point.x << ", " << c.point.y << ", " << c.point.z << ")";
     }
 }
@@ -71,7 +78,7 @@ TEST_F(WallContact, ATurnedWall) {
     // (wall x, wall y + 1, wall z - 5) is (5, 1, 0) in the wall's frame.
     for (const Size& s : {Size{10, 10, 10}, Size{50, 80, 80}, Size{20, 40, 50}}) {
         sizeWall(s.width, s.length, s.height);
-        EXPECT_TRUE(insideWallBox({3, -19, -45})) << s.width << " " << s.length << " " << s.height;
+        EXPECT_TRUE(insideWall({3, -19, -45})) << s.width << " " << s.length << " " << s.height;
     }
     sizeWall(20, 40, 50);
     const PointCase cases[] = {
@@ -82,7 +89,7 @@ TEST_F(WallContact, ATurnedWall) {
         {{3 + 50.5, -19, -45}, false},
     };
     for (const PointCase& c : cases) {
-        EXPECT_EQ(insideWallBox(c.point), c.inside)
+        EXPECT_EQ(insideWall(c.point), c.inside)
             << "(" << c.point.x << ", " << c.point.y << ", " << c.point.z << ")";
     }
 }
@@ -103,7 +110,7 @@ TEST_F(WallContact, ReadsAnExtentOnlyWhenItIsNeeded) {
     };
     for (const ReadCase& c : cases) {
         host.clearReads();
-        EXPECT_EQ(insideWallBox(c.point), c.inside) << c.point.x << " " << c.point.y;
+        EXPECT_EQ(insideWall(c.point), c.inside) << c.point.x << " " << c.point.y;
         EXPECT_EQ(host.reads(ControlId::WallWidth), c.widthReads) << c.point.x << " " << c.point.y;
         EXPECT_EQ(host.reads(ControlId::WallLength), c.lengthReads)
             << c.point.x << " " << c.point.y;
@@ -116,17 +123,17 @@ TEST_F(WallContact, ReadsAnExtentOnlyWhenItIsNeeded) {
 
 TEST_F(WallContact, FollowsTheMostRecentlyCapturedFrame) {
     placeWall(0, 0, 0, 0);
-    EXPECT_TRUE(insideWallBox({1, 1, 1}));
+    EXPECT_TRUE(insideWall({1, 1, 1}));
     placeWall(10, 0, 0, 0);
-    EXPECT_FALSE(insideWallBox({1, 1, 1}));
-    EXPECT_TRUE(insideWallBox({11, 1, 1}));
+    EXPECT_FALSE(insideWall({1, 1, 1}));
+    EXPECT_TRUE(insideWall({11, 1, 1}));
 }
 
 // Before the first drawing the captured frame is all zeros and cannot be
 // inverted: nothing is inside, and no extent is read.
 TEST_F(WallContact, NothingIsInsideAnUncapturedWall) {
     for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{1, 1, 1}, Vec3{3, -19, -39}}) {
-        EXPECT_FALSE(insideWallBox(p));
+        EXPECT_FALSE(insideWall(p));
     }
     EXPECT_TRUE(host.readModelIds.empty());
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host_interface/control_id.h"
 #include "host_interface/host_callbacks.h"
-#include "plugin_entry_points.h"
+#include "session/plugin_entry_points.h"
 
 // A scripted host for tests: keeps control values (the registered defaults
 // unless a test sets one), owns the clock, and records what the plug-in asks.

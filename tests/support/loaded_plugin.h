@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fake_host.h"
-#include "plugin_copy.h"
-#include "plugin_library.h"
+#include "session/plugin_copy.h"
+#include "session/plugin_library.h"
 
 // The built module, loaded as a host does, by the host's loader. Each
 // instance loads a private copy, so every test starts from a fresh load of

@@ -9,9 +9,10 @@ namespace {
 
 // The plug-in never releases its scene; a test that starts afresh does.
 void releaseScene() {
-    ParticleSystem* system = plugin.sceneSystem;
+    ParticleSystem* system = plugin.scene.sceneSystem;
     std::vector<Force*> owned(system != nullptr ? system->forces : std::vector<Force*>{});
-    owned.insert(owned.end(), std::begin(plugin.angleForceTable), std::end(plugin.angleForceTable));
+    owned.insert(owned.end(), std::begin(plugin.scene.angleForceTable),
+                 std::end(plugin.scene.angleForceTable));
     // A faulty switch may have registered a force twice: free each once.
     std::sort(owned.begin(), owned.end());
     owned.erase(std::unique(owned.begin(), owned.end()), owned.end());

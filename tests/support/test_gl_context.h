@@ -1,6 +1,6 @@
 #pragma once
 
-#include "offscreen_context.h"
+#include "render/offscreen_context.h"
 
 // The test binary's one headless OpenGL context, made (and made current) on
 // the first call; later calls return it whatever size they ask for.

@@ -1,23 +1,31 @@
 // plugin-viewer end to end: scripts played in a real X server, their
 // pictures compared with plugin-host's frame for frame.
 
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glb_file.h"
 #include "host_run.h"
-#include "image.h"
+#include "images/image.h"
 
 namespace {
 
@@ -239,21 +247,27 @@ TEST_F(ViewerTest, RestartReplaysTheStoryFromAFreshCopyOfThePlugin) {
 
 // An export holds the frames played since the start or the last restart,
 // byte for byte the file plugin-host bakes of the same frames, and the
-// validator passes it.
+// validator passes it; so does an export of the page.
 TEST_F(ViewerTest, ExportIsPluginHostsBakeOfTheFramesPlayed) {
     const HostRun run =
-        playScript(dir_, "step 5\nexport " + dir_ / "six.glb" + "\nrestart\nstep 2\n" + "export " +
-                             dir_ / "three.glb" + "\nquit\n");
+        playScript(dir_, "step 5\nexport " + dir_ / "six.glb" + "\nexport " + dir_ / "six.html" +
+                             "\nrestart\nstep 2\n" + "export " + dir_ / "three.glb" + "\nexport " +
+                             dir_ / "three.html" + "\nquit\n");
     for (const char* name : {"six", "three"}) {
         SCOPED_TRACE(name);
         const std::string viewer = dir_ / (std::string(name) + ".glb");
         const std::string host = dir_ / (std::string(name) + "-host.glb");
+        const std::string viewerPage = dir_ / (std::string(name) + ".html");
+        const std::string hostPage = dir_ / (std::string(name) + "-host.html");
         const HostRun baked = runHost({"--frames", name == std::string("six") ? "6" : "3", "--out",
-                                       dir_ / "out", "--gltf", host, kPlugin});
+                                       dir_ / "out", "--gltf", host, "--html", hostPage, kPlugin});
         ASSERT_EQ(baked.exitCode, 0) << baked.err;
         EXPECT_NE(run.out.find("wrote " + viewer), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("wrote " + viewerPage), std::string::npos) << run.out;
         EXPECT_GT(readFile(viewer).size(), 1000u);
         EXPECT_EQ(readFile(viewer), readFile(host));
+        EXPECT_GT(readFile(viewerPage).size(), readFile(viewer).size());
+        EXPECT_EQ(readFile(viewerPage), readFile(hostPage));
         const Validation validation = validateGlb(viewer);
         EXPECT_EQ(validation.exitCode, 0) << validation.report;
     }
@@ -301,6 +315,57 @@ TEST(ViewerRestartTest, FailedRestartNamesTheUsersPlugin) {
         EXPECT_EQ(others.find(".so"), std::string::npos) << run.err;
         EXPECT_NE(run.out.find("stopped at frame 2"), std::string::npos) << run.out;
     }
+}
+
+// A script as an editor on Windows saves it, with a byte-order mark and
+// Windows line ends, runs as it reads.
+TEST_F(ViewerTest, ScriptsReadAsEditorsSaveThem) {
+    playScript(dir_, "\xef\xbb\xbfstep 5\r\nshot " + dir_ / "5.png\r\nquit\r\n");
+    EXPECT_EQ(differentPixels(readPng(dir_ / "5.png"), hostFrame("default", 5)), 0);
+}
+
+// A device and a FIFO are written through in place, never replaced: a shot
+// into the null device, a recording into a FIFO that a process reads.
+TEST(ViewerSpecialFilesTest, AreWrittenThroughInPlace) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    const bool device = mknod((dir / "null.png").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(mkfifo((dir / "fifo.gif").c_str(), 0644), 0);
+    const int fifo = open((dir / "fifo.gif").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
+    fcntl(fifo, F_SETFL, fcntl(fifo, F_GETFL) & ~O_NONBLOCK);
+    std::future<std::string> received = std::async(std::launch::async, [fifo] {
+        std::string text;
+        char block[4096];
+        // Ended only once the viewer has written and closed it.
+        for (int tries = 0; tries < 3000; ++tries) {
+            const ssize_t count = read(fifo, block, sizeof block);
+            if (count > 0) {
+                text.append(block, static_cast<std::size_t>(count));
+            } else if (!text.empty()) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        close(fifo);
+        return text;
+    });
+    const std::string shot = device ? "shot " + dir / "null.png\n" : "";
+    playScript(dir, shot + "record " + dir / "fifo.gif\nstep 2\nstop\nquit\n",
+               {"--view-size", "64x48"});
+    const std::string gif = received.get();
+    EXPECT_EQ(gif.rfind("GIF89a", 0), 0u) << gif.substr(0, 16);
+    EXPECT_EQ(fs::symlink_status(dir / "fifo.gif").type(), fs::file_type::fifo);
+    if (device) {
+        EXPECT_EQ(fs::symlink_status(dir / "null.png").type(), fs::file_type::character);
+    }
+    std::vector<std::string> expected = {"fifo.gif", "script.txt"};
+    if (device) {
+        expected.insert(expected.begin(), "null.png");
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(listDirectory(dir.path()), expected);
 }
 
 // The panel in the shot holds what the plug-in registered, as plugin-host
@@ -373,6 +438,7 @@ struct BadInput {
     std::vector<std::string> arguments;  // "{dir}" stands for a scratch directory
     std::string script;                  // written to {dir}/script.txt when not empty
     std::string message;                 // a part of the one-line error
+    void (*prepare)(const std::string& dir) = nullptr;  // what else is in {dir}
 };
 
 void PrintTo(const BadInput& input, std::ostream* os) {
@@ -444,7 +510,7 @@ std::vector<BadInput> badInputs() {
         {"ExportNotGlb",
          {"--script", script, kPlugin},
          "step 1\nexport {dir}/a.gltf\n",
-         "line 2: export: '{dir}/a.gltf' is not a file name ending in .glb"},
+         "line 2: export: '{dir}/a.gltf' is not a file name ending in .glb or .html"},
         {"QuitWithArgument",
          {"--script", script, kPlugin},
          "quit now\n",
@@ -453,6 +519,53 @@ std::vector<BadInput> badInputs() {
          {"--script", script, kPlugin},
          "step 1\nshot {dir}/script.txt/a.png\n",
          "output directory '{dir}/script.txt' cannot be written"},
+        // The files a script writes are checked as plugin-host's are.
+        {"ShotOverAReadOnlyFile",
+         {"--script", script, kPlugin},
+         "step 1\nshot {dir}/kept.png\n",
+         "line 2: cannot write PNG file '{dir}/kept.png': it is read-only (mode 0444)",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/kept.png") << "the user's own picture\n";
+             std::filesystem::permissions(dir + "/kept.png",
+                                          std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+         }},
+        {"ShotIsADanglingLink",
+         {"--script", script, kPlugin},
+         "shot {dir}/gone.png\n",
+         "line 1: cannot write PNG file '{dir}/gone.png': '{dir}/gone.png' is a link to 'nowhere'",
+         [](const std::string& dir) {
+             std::filesystem::create_symlink("nowhere", dir + "/gone.png");
+         }},
+        {"RecordAndExportOneFile",
+         {"--script", script, kPlugin},
+         "record {dir}/clip.gif\nstep 2\nstop\nexport {dir}/clip.glb\n",
+         "line 4: line 1 '{dir}/clip.gif' and line 4 '{dir}/clip.glb' name the same file",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/clip.gif") << "an earlier clip\n";
+             std::filesystem::create_symlink("clip.gif", dir + "/clip.glb");
+         }},
+        {"ShotOverTheScript",
+         {"--script", "{dir}/script.png", kPlugin},
+         "shot {dir}/script.png\n",
+         "line 1: '{dir}/script.png' is the script '{dir}/script.png' itself",
+         [](const std::string& dir) {
+             std::filesystem::copy_file(dir + "/script.txt", dir + "/script.png");
+         }},
+        // Input as an editor or a hostile hand gives it: shown escaped.
+        {"ShotNameWithANul",
+         {"--script", script, kPlugin},
+         std::string("shot {dir}/w/nul\0.png\n", 22),
+         "line 1: shot: the file name '{dir}/w/nul\\0.png' holds a NUL byte"},
+        {"InvisibleMarkInACommand",
+         {"--script", script, kPlugin},
+         "step 1\n\xe2\x80\x8bstep 2\n",
+         "line 2: unknown command '\\u{200B}step'"},
+        {"LongGarbageValue",
+         {"--script", script, kPlugin},
+         "set bounce 0.5" + std::string(1000, 'x') + "\n",
+         "line 1: set bounce: '0.5" + std::string(57, 'x') + "...' (1003 bytes) is not a number"},
     };
 }
 
@@ -465,6 +578,9 @@ TEST_P(ViewerBadInputTest, GivesOneLineErrorAndWritesNothing) {
     if (!input.script.empty()) {
         std::ofstream(dir / "script.txt") << expanded(input.script, dir.path());
     }
+    if (input.prepare != nullptr) {
+        input.prepare(dir.path());
+    }
     std::vector<std::string> arguments;
     for (const std::string& argument : input.arguments) {
         arguments.push_back(expanded(argument, dir.path()));
@@ -475,6 +591,7 @@ TEST_P(ViewerBadInputTest, GivesOneLineErrorAndWritesNothing) {
     EXPECT_NE(run.err.find(expanded(input.message, dir.path())), std::string::npos) << run.err;
     EXPECT_EQ(run.err.rfind("plugin-viewer: error: ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_LE(run.err.size(), 300u) << run.err;
     EXPECT_EQ(listDirectory(dir.path()), before);
 }
 
@@ -497,7 +614,7 @@ void PrintTo(const KeyCase& keys, std::ostream* os) {
 
 // In the window of the default view size: the output directory's field and
 // the "save PNG" button on the timeline's second row.
-constexpr const char* kDirectoryField = "click:1000,552";
+constexpr const char* kDirectoryField = "click:620,575";
 constexpr const char* kSaveButton = "click:759,552";
 constexpr const char* kRecordButton = "click:836,552";
 constexpr const char* kResetViewButton = "click:678,552";
@@ -602,6 +719,31 @@ TEST_F(ViewerTest, ResetViewGivesTheHostsFrame) {
               1000);
     EXPECT_EQ(differentPixels(readPng(dir_ / "out/view-frame-0002.png"), hostFrame("default", 2)),
               0);
+}
+
+// Standard output that cannot be written: exit code 1 and a line on stderr,
+// whatever was to be written there (the last case: what a script wrote).
+TEST(ViewerOutputTest, AFailedWriteToStandardOutputIsAnError) {
+    TempDir dir;
+    std::ofstream(dir / "script.txt") << "shot " << dir / "a.png"
+                                      << "\nquit\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {"--list-controls", kPlugin},
+        {"--script", dir / "script.txt", kPlugin},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        std::vector<std::string> command = {"sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+        const std::vector<std::string> viewer = viewerCommand(arguments);
+        command.insert(command.end(), viewer.begin(), viewer.end());
+        const HostRun run = runProgram(WITH_XVFB_PATH, command);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.ends_with(
+            "plugin-viewer: error: cannot write standard output: No space left on device\n"))
+            << run.err;
+    }
 }
 
 // Only the window needs a display: the help and the controls come without.

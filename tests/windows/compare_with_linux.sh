@@ -70,7 +70,7 @@ for story in default stylised; do
     report "x86 $story trace, whole story" "$linux/trace_compare" \
       "$work/linux-$story.trace" "$work/win32-$story.trace"
   else
-    echo "x86 has no OpenGL under Wine without the 32-bit Mesa (scripts/setup installs it)"
+    echo "x86 has no OpenGL under Wine without the 32-bit Mesa (scripts/setup windows installs it)"
     failed=$((failed + 1))
   fi
   # The replayed trace holds the control values of the story: no --set with it.

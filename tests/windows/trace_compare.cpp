@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "boundary_trace.h"
-#include "hex_float.h"
+#include "trace/boundary_trace.h"
+#include "trace/hex_float.h"
 
 namespace {
 
