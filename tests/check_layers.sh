@@ -10,8 +10,10 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # LAYER: the layers below it, which it may include. A layer is a folder of
-# src/ or of host/, or the drawing library (tarvik/), whose header only the
-# scene includes, where it draws. No cycle: the check refuses one.
+# src/ or a room of host/, or the drawing library (tarvik/), whose header only
+# the scene includes, where it draws; host/'s rooms may include the callback
+# types of the plug-in's interface (src/host_interface/). No cycle: the check
+# refuses one.
 layers='
 math:
 particles:      math
@@ -20,39 +22,22 @@ scene:          math particles host_interface tarvik
 plugin:         math particles host_interface scene
 tarvik:
 
-staging:
+staging:        host_interface
 session:        host_interface
-images:         staging
-render:         images
-trace:          session staging
-bake:           trace render images staging
-command_line:   session render
-plugin_host:    staging session images render trace bake command_line
-viewer:         staging session images render trace bake command_line
+images:         host_interface
+render:         host_interface images
+trace:          host_interface session
+bake:           host_interface render images trace session
+command_line:   host_interface render images session
+plugin_host:    host_interface command_line bake trace render images session staging
+viewer:         host_interface command_line bake trace render images session staging
 '
 
-# Files at host/'s top, until they move into the rooms named here.
-placed='
-host/main.cpp            plugin_host
-host/run_files.h         plugin_host
-host/run_files.cpp       plugin_host
-host/bake_option.h       plugin_host
-host/command_line.h      command_line
-host/command_line.cpp    command_line
-host/number_syntax.h     command_line
-host/number_syntax.cpp   command_line
-host/control_settings.h  command_line
-host/control_settings.cpp command_line
-'
-
-declare -A below=() folder=() placement=()
+declare -A below=() folder=()
 while read -r name rest; do
     [[ -n "$name" ]] || continue
     below[${name%:}]=" $rest "
 done <<<"$layers"
-while read -r file room; do
-    [[ -n "$file" ]] && placement[$file]=$room
-done <<<"$placed"
 for layer in "${!below[@]}"; do
     if [[ $layer == tarvik ]]; then
         folder[$layer]=tarvik
@@ -99,10 +84,6 @@ done
 # The layer of a file of the tree, or nothing.
 layerOf() {
     local file=$1 layer
-    if [[ -n "${placement[$file]+set}" ]]; then
-        echo "${placement[$file]}"
-        return
-    fi
     for layer in "${!folder[@]}"; do
         if [[ $file == "${folder[$layer]}"/* ]]; then
             echo "$layer"
