@@ -1,8 +1,11 @@
 #include "host_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +72,72 @@ HostRun runProgram(const std::string& program, const std::vector<std::string>& a
     run.out = readFile(capture / "out");
     run.err = readFile(capture / "err");
     return run;
+}
+
+namespace {
+
+// What the outputs of a run depend on: its arguments, plugin-host, each file
+// an argument names and, beside a plug-in, the drawing library it loads, by
+// size and time. (Not every file beside it: the tests' passing copies of the
+// plug-in come and go there.)
+std::string runKey(const std::vector<std::string>& arguments) {
+    std::ostringstream key;
+    const auto describe = [&key](const fs::path& path) {
+        std::error_code error;
+        if (fs::is_regular_file(path, error)) {
+            key << "file " << path.string() << ' ' << fs::file_size(path, error) << ' '
+                << fs::last_write_time(path, error).time_since_epoch().count() << '\n';
+        }
+    };
+    describe(PLUGIN_HOST_PATH);
+    for (const std::string& argument : arguments) {
+        key << "argument " << argument << '\n';
+        std::error_code error;
+        if (fs::is_regular_file(argument, error)) {
+            describe(argument);
+            describe(fs::path(argument).parent_path() / "tarvik.so");
+        }
+    }
+    return key.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+}  // namespace
+
+SharedHostRun sharedHostRun(const std::string& name, const std::vector<std::string>& arguments) {
+    const fs::path root = HOST_RUN_CACHE_DIR;
+    fs::create_directories(root);
+    SharedHostRun shared{(root / name).string(), {}};
+    const std::string keyPath = (root / (name + ".key")).string();
+    const std::string key = runKey(arguments);
+
+    // One test at a time makes the folder while the others wait; then each
+    // holds a shared lock until it ends, so that no test makes the folder
+    // anew (for a changed key) while another reads it.
+    const int lock = open((root / (name + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        throw std::runtime_error("cannot lock " + (root / name).string());
+    }
+    if (readFile(keyPath) == key && fs::is_directory(shared.folder)) {
+        shared.run.exitCode = 0;
+    } else {
+        std::error_code ignored;
+        fs::remove(keyPath, ignored);
+        fs::remove_all(shared.folder, ignored);
+        std::vector<std::string> withOut = arguments;
+        withOut.insert(withOut.end(), {"--out", shared.folder});
+        shared.run = runHost(withOut);
+        if (shared.run.exitCode == 0) {
+            writeFile(keyPath + ".new", key);
+            fs::rename(keyPath + ".new", keyPath);
+        }
+    }
+    flock(lock, LOCK_SH);
+    return shared;
 }
 
 TempDir::TempDir() {

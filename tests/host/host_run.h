@@ -17,6 +17,20 @@ HostRun runHost(const std::vector<std::string>& arguments);
 // Runs any program so.
 HostRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// The outputs of plugin-host run with the arguments and "--out FOLDER", made
+// once for the build and shared by the tests that read them: the first to ask
+// runs plugin-host into the build's folder for such runs while the others
+// wait; later ones, in this and later runs of the tests, find the folder
+// there as long as plugin-host and the files the arguments name are
+// unchanged, and it stays as it is until the process that asked ends. The run
+// is that of the call that made the folder (a kept folder's is an empty
+// successful run); a failed run's folder is not kept.
+struct SharedHostRun {
+    std::string folder;
+    HostRun run;
+};
+SharedHostRun sharedHostRun(const std::string& name, const std::vector<std::string>& arguments);
+
 // A PNG file's pixels; a failure of the test if it cannot be read.
 Image readPng(const std::string& path);
 

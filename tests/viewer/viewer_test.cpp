@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -134,40 +135,37 @@ std::string frameName(int frame) {
     return name;
 }
 
-// plugin-host's frames of the default and the stylised story, rendered once.
+// plugin-host's frames of the default and the stylised story, rendered once
+// for the build and shared by every case that compares with them.
 class ViewerTest : public testing::Test {
   protected:
     static constexpr int kFrames = 111;  // through the anticipation move
 
     static void SetUpTestSuite() {
-        stories_ = new TempDir;
         for (const char* story : {"default", "stylised"}) {
             std::vector<std::string> arguments = {"--frames", std::to_string(kFrames),
-                                                  "--png-frames", "--out", *stories_ / story};
+                                                  "--png-frames"};
             if (std::string(story) == "stylised") {
                 arguments.insert(arguments.end(), {"--set", "zorbel=1"});
             }
             arguments.push_back(kPlugin);
-            const HostRun run = runHost(arguments);
-            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const SharedHostRun shared = sharedHostRun(std::string("viewer-") + story, arguments);
+            ASSERT_EQ(shared.run.exitCode, 0) << shared.run.err;
+            stories_[story] = shared.folder;
         }
-    }
-    static void TearDownTestSuite() {
-        delete stories_;
-        stories_ = nullptr;
     }
 
     static Image hostFrame(const std::string& story, int frame) {
-        return readPng(*stories_ / story + "/" + frameName(frame));
+        return readPng(stories_.at(story) + "/" + frameName(frame));
     }
 
     TempDir dir_;
 
   private:
-    static TempDir* stories_;
+    static std::map<std::string, std::string> stories_;
 };
 
-TempDir* ViewerTest::stories_ = nullptr;
+std::map<std::string, std::string> ViewerTest::stories_;
 
 TEST_F(ViewerTest, ViewShotsEqualPluginHostFramesPixelForPixel) {
     for (const char* story : {"default", "stylised"}) {

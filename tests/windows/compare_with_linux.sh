@@ -16,7 +16,12 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 linux=$(cd "$1" && pwd) win64=$(cd "$2" && pwd) win32=$(cd "$3" && pwd)
-work=${4:-$(mktemp -d "${TMPDIR:-/tmp}/compare-with-linux.XXXXXX")}
+# Without a WORK_DIR, the files go into a temporary folder removed at the end.
+work=${4:-}
+if [[ -z "$work" ]]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/compare-with-linux.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
 mkdir -p "$work"
 export linux win64 win32 work
 
@@ -24,7 +29,7 @@ export linux win64 win32 work
 # serve; otherwise the comparison starts a session of its own.
 session=("$here/wine_session")
 [[ -n "${ZORBEL_WINE_SESSION:-}" ]] && session=()
-exec "${session[@]}" bash -c '
+"${session[@]}" bash -c '
 passed=0 failed=0
 check() {  # check NAME COMMAND...: runs a comparison, counts its verdict
   local name=$1; shift
@@ -76,7 +81,6 @@ for story in default stylised; do
       "$work/linux-$story.trace" "$work/win32-replay-$story.trace"
   else failed=$((failed + 1)); fi
 done
-echo "files in $work"
 echo "compare_with_linux: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
 '
