@@ -1,11 +1,6 @@
 #include "particles/angle_force.h"
 
-#include "math/arc_cosine.h"
 #include "particles/angle_rule.h"
-
-double cornerAngle(double cosine) {
-    return foldAngle(arcCosine(cosine));
-}
 
 Vec3 triangleAngles(const Vec3 (&p)[3]) {
     const CornerCosines<double> c = cornerCosines<double>(p);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/arc_cosine.h"
 #include "particles/angle_run_memo.h"
 #include "particles/force.h"
 
@@ -58,8 +59,11 @@ constexpr double foldAngle(double theta) {
 }
 
 // The angle of a corner whose cosine (clamped into [-1, 1]) is given, in
-// radians, folded.
-double cornerAngle(double cosine);
+// radians, folded. Inline: the force pass takes it for every corner outside
+// the dead zone's cosines.
+inline double cornerAngle(double cosine) {
+    return foldAngle(arcCosine(cosine));
+}
 
 // The three corner angles of the triangle p[0], p[1], p[2], measured as the
 // rule measures them: component i for corner i.

@@ -48,6 +48,8 @@ namespace {
     const Lanes damping = field(&AngleForce::damping);
     const Lanes stiffness = field(&AngleForce::stiffness);
     const Lanes tolerance = field(&AngleForce::tolerance);
+    // Unrolled, so that each corner's edges come from registers, not memory.
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         const Lanes rest =
             lanesFrom([=, &c](int lane) { return c.force[t + lane]->restAngles[i]; });
