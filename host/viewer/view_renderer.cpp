@@ -37,6 +37,7 @@ ViewRenderer::ViewRenderer(int width, int height)
     : width_(width),
       height_(height),
       supersampling_(supersamplingFor(width, height)),
+      livePicture_(width, height),
       picture_(width, height) {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -85,15 +86,14 @@ ViewRenderer::~ViewRenderer() {
 }
 
 void ViewRenderer::render(const Camera::Orbit& orbit, const std::function<void()>& draw) {
-    drawPass(
-        Camera::Orbit{},
-        [&] {
-            glNewList(record_, GL_COMPILE_AND_EXECUTE);
-            draw();
-            glEndList();
-        },
-        livePicture_);
+    const SavedBindings saved;
+    drawPass(Camera::Orbit{}, [&] {
+        glNewList(record_, GL_COMPILE_AND_EXECUTE);
+        draw();
+        glEndList();
+    });
     recorded_ = true;
+    liveUnread_ = true;
     show(orbit);
 }
 
@@ -103,27 +103,62 @@ void ViewRenderer::replay(const Camera::Orbit& orbit) {
     }
 }
 
+const Image& ViewRenderer::picture() {
+    settle();
+    return showingLive_ ? livePicture_ : picture_;
+}
+
+unsigned ViewRenderer::texture() {
+    settle();
+    return texture_;
+}
+
 void ViewRenderer::show(const Camera::Orbit& orbit) {
-    if (isHostsView(orbit)) {
-        picture_ = livePicture_;
-    } else {
-        drawPass(
-            orbit, [this] { glCallList(record_); }, picture_);
+    showingLive_ = isHostsView(orbit);
+    if (showingLive_) {
+        // Read and shown only when asked for: a script's steps come faster
+        // than the window is painted.
+        textureUnset_ = true;
+        return;
     }
+    // The replay draws over the live frame: it is read first.
+    readLivePicture();
+    const SavedBindings saved;
+    drawPass(orbit, [this] { glCallList(record_); });
+    readPass(picture_);
+    upload(picture_);
+}
+
+void ViewRenderer::settle() {
+    if (showingLive_ && textureUnset_) {
+        readLivePicture();
+        upload(livePicture_);
+    }
+}
+
+void ViewRenderer::readLivePicture() {
+    if (liveUnread_) {
+        const SavedBindings saved;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        readPass(livePicture_);
+        liveUnread_ = false;
+    }
+}
+
+void ViewRenderer::upload(const Image& picture) {
     glPushAttrib(GL_TEXTURE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
-                    picture_.rgba.data());
+                    picture.rgba.data());
     glPopClientAttrib();
     glPopAttrib();
+    textureUnset_ = false;
 }
 
-void ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw,
-                            Image& into) {
-    const SavedBindings saved;
+void ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw) {
     const int w = width_ * supersampling_, h = height_ * supersampling_;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     // plugin-host draws into a window system's buffer, which Mesa fills with
@@ -135,6 +170,10 @@ void ViewRenderer::drawPass(const Camera::Orbit& orbit, const std::function<void
     prepareFrame(Camera::framingScene(width_, height_, orbit), w, h);
     draw();
     glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+}
+
+void ViewRenderer::readPass(Image& into) {
+    const int w = width_ * supersampling_, h = height_ * supersampling_;
     readFramebufferRows(w, h, rows_);
     downscale(PixelRows{rows_.data(), static_cast<std::ptrdiff_t>(w) * 4, w, h, true},
               supersampling_, into);

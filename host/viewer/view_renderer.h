@@ -31,8 +31,11 @@ class ViewRenderer {
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const Image& picture() const { return picture_; }
-    unsigned texture() const { return texture_; }
+    // The last frame from the view asked for, and the texture showing it.
+    // Both are read back from the framebuffer when first asked for after a
+    // frame, so frames that are neither shown nor kept cost no read-back.
+    const Image& picture();
+    unsigned texture();
 
     // A new frame: the plug-in draws it, and it is recorded; the picture is
     // then the frame seen from orbit.
@@ -41,8 +44,15 @@ class ViewRenderer {
     void replay(const Camera::Orbit& orbit);
 
   private:
-    void drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw, Image& into);
+    // Into the framebuffer object, which stays bound: the caller restores
+    // the window's binding.
+    void drawPass(const Camera::Orbit& orbit, const std::function<void()>& draw);
+    // The bound framebuffer's picture, downscaled into into.
+    void readPass(Image& into);
     void show(const Camera::Orbit& orbit);
+    void settle();
+    void readLivePicture();
+    void upload(const Image& picture);
 
     int width_;
     int height_;
@@ -53,7 +63,10 @@ class ViewRenderer {
     unsigned texture_ = 0;
     unsigned record_ = 0;  // the display list of the last frame
     bool recorded_ = false;
+    bool liveUnread_ = false;         // the framebuffer holds a live frame not yet in livePicture_
+    bool showingLive_ = true;         // the view is the host's: the live picture is what is shown
+    bool textureUnset_ = false;       // the texture does not yet show the live picture
     std::vector<std::uint8_t> rows_;  // the framebuffer as read
     Image livePicture_;               // the last frame as the plug-in drew it, from the host's view
-    Image picture_;                   // the last frame from the view asked for
+    Image picture_;                   // the last frame from another view
 };
