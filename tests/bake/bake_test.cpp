@@ -18,6 +18,7 @@
 #include "bake/glb.h"
 #include "bake/world_transform.h"
 #include "glb_file.h"
+#include "story_frames.h"
 
 namespace {
 
@@ -75,33 +76,6 @@ DrawRecording framesAt(std::initializer_list<double> times) {
         recording.frames.emplace_back().time = t;
     }
     return recording;
-}
-
-// The positions of a mesh's primitive at a time, as an importer computes
-// them: its own plus the targets by the weights of that time.
-std::vector<float> positionsAt(const tinygltf::Model& model, int node, int primitive, float time) {
-    const tinygltf::Primitive& p =
-        model.meshes.at(model.nodes.at(node).mesh).primitives.at(primitive);
-    const std::vector<float> weights = sampledAt(model, node, "weights", time);
-    std::vector<float> positions = floatsOf(model, p.attributes.at("POSITION"));
-    EXPECT_EQ(weights.size(), p.targets.size());
-    for (std::size_t t = 0; t < p.targets.size() && t < weights.size(); ++t) {
-        const std::vector<float> target = floatsOf(model, p.targets[t].at("POSITION"));
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            positions[i] += weights[t] * target[i];
-        }
-    }
-    return positions;
-}
-
-// How many floats lie from a to b: 0 when equal, 1 for neighbours.
-long floatSteps(float a, float b) {
-    const auto ordered = [](float f) {
-        std::int32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        return bits < 0 ? -static_cast<long>(bits & 0x7fffffff) : static_cast<long>(bits);
-    };
-    return std::labs(ordered(a) - ordered(b));
 }
 
 // A reader's positions, each within one float step of the float nearest
@@ -229,9 +203,9 @@ TEST(GltfBake, HoldsEachFrameAndNamesWhatItHolds) {
     EXPECT_EQ(channelValues(model, drawing, "weights"), (std::vector<float>{0, 1, 1}));
     // Without the morph targets, the first frame.
     EXPECT_EQ(floatsOf(model, mesh.primitives[0].attributes.at("POSITION")), asFloats(frame0));
-    EXPECT_EQ(positionsAt(model, drawing, 0, 0), asFloats(frame0));
-    expectWithinOneStep(positionsAt(model, drawing, 0, 0.03125f), asFloats(frame1));
-    expectWithinOneStep(positionsAt(model, drawing, 0, 0.0625f), asFloats(frame1));
+    EXPECT_EQ(drawingAt(model, drawing, 0), asFloats(frame0));
+    expectWithinOneStep(drawingAt(model, drawing, 0.03125f), asFloats(frame1));
+    expectWithinOneStep(drawingAt(model, drawing, 0.0625f), asFloats(frame1));
     const tinygltf::Material& ball = model.materials.at(mesh.primitives[0].material);
     EXPECT_EQ(ball.name, "ploven colour");
     EXPECT_EQ(ball.pbrMetallicRoughness.baseColorFactor,
@@ -400,7 +374,7 @@ TEST(GltfBake, DrawsEachModeAsOpenGLDoes) {
                                         << " with " << c.vertices << " vertices");
         ASSERT_LT(p, mesh.primitives.size());
         EXPECT_EQ(mesh.primitives[p].mode, c.gltfMode);
-        const std::vector<float> positions = positionsAt(model, drawing, int(p), 0);
+        const std::vector<float> positions = drawingAt(model, drawing, 0, int(p));
         std::vector<int> order;
         for (std::size_t i = 0; i < positions.size(); i += 3) {
             order.push_back(static_cast<int>(positions[i]));
@@ -438,9 +412,9 @@ TEST(GltfBake, GivesEachShapeANodeShownInItsFrames) {
     EXPECT_EQ(channelValues(model, second, "scale"),
               (std::vector<float>{0, 0, 0, 1, 1, 1, 0, 0, 0}));
     EXPECT_EQ(channelValues(model, first, "weights"), (std::vector<float>{0, 1}));
-    EXPECT_EQ(positionsAt(model, first, 0, 0), asFloats({a, b, c}));
-    EXPECT_EQ(positionsAt(model, first, 0, 1), asFloats({a, c, d}));
-    EXPECT_EQ(positionsAt(model, second, 0, 0.5f), asFloats({a, b, c, b, d, c}));
+    EXPECT_EQ(drawingAt(model, first, 0), asFloats({a, b, c}));
+    EXPECT_EQ(drawingAt(model, first, 1), asFloats({a, c, d}));
+    EXPECT_EQ(drawingAt(model, second, 0.5f), asFloats({a, b, c, b, d, c}));
     EXPECT_TRUE(channelValues(model, second, "weights").empty());  // one frame: no targets
     EXPECT_EQ(model.nodes[second].scale,
               (std::vector<double>{0, 0, 0}));  // frame 0 without animation
@@ -540,7 +514,7 @@ TEST(GltfBake, SpreadsALongRunOverMeshesShownInTurn) {
             ASSERT_GE(node, 0);
             if (sampledAt(model, node, "scale", time) == std::vector<float>{1, 1, 1}) {
                 ++shown;
-                expectWithinOneStep(positionsAt(model, node, 0, time),
+                expectWithinOneStep(drawingAt(model, node, time),
                                     asFloats({{f * 0.1, 0, -20}, {1, f * 0.01, -20}, {0, 1, -20}}));
             } else {
                 EXPECT_EQ(sampledAt(model, node, "scale", time), (std::vector<float>{0, 0, 0}));

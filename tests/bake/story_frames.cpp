@@ -73,8 +73,9 @@ std::array<float, 3> world(const std::array<double, 16>& m, const std::array<dou
     return result;
 }
 
-std::vector<float> drawingAt(const tinygltf::Model& model, int node, float time) {
-    const tinygltf::Primitive& p = model.meshes.at(model.nodes.at(node).mesh).primitives.at(0);
+std::vector<float> drawingAt(const tinygltf::Model& model, int node, float time, int primitive) {
+    const tinygltf::Primitive& p =
+        model.meshes.at(model.nodes.at(node).mesh).primitives.at(primitive);
     const std::vector<float> weights = sampledAt(model, node, "weights", time);
     std::vector<float> positions = floatsOf(model, p.attributes.at("POSITION"));
     EXPECT_EQ(weights.size(), p.targets.size());

@@ -25,9 +25,10 @@ std::vector<TracedFrame> tracedFrames(const std::string& path);
 // A vertex through the matrix, as OpenGL's column-major product.
 std::array<float, 3> world(const std::array<double, 16>& m, const std::array<double, 3>& v);
 
-// The positions of the mesh of node at a time, as an importer computes them:
-// its own plus each morph target by its weight at that time, in float.
-std::vector<float> drawingAt(const tinygltf::Model& model, int node, float time);
+// The positions of a primitive of the mesh of node at a time, as an importer
+// computes them: its own plus each morph target by its weight at that time,
+// in float.
+std::vector<float> drawingAt(const tinygltf::Model& model, int node, float time, int primitive = 0);
 
 // How many floats lie from a to b: 0 when equal, 1 for neighbours.
 long floatSteps(float a, float b);
