@@ -60,6 +60,7 @@ options:
                         stop                  end the recording
                         export FILE.glb       the frames played since the
                                               start or the last restart (glTF)
+                        export FILE.html      the same frames as a web page
                         quit                  close the window
   --list-controls     print the plug-in's controls and exit
   --help              print this text and exit
