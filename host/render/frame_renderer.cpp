@@ -9,17 +9,6 @@ FrameRenderer::FrameRenderer(int width, int height)
       camera_(Camera::framingScene(width, height)),
       context_(width * supersampling_, height * supersampling_) {}
 
-Image FrameRenderer::render(const std::function<void()>& draw) {
-    Image picture;
-    render(draw, picture);
-    return picture;
-}
-
-void FrameRenderer::render(const std::function<void()>& draw, Image& picture) {
-    drawInto(draw, rows_);
-    resolve(rows_, picture);
-}
-
 void FrameRenderer::drawInto(const std::function<void()>& draw, std::vector<std::uint8_t>& rows) {
     context_.makeCurrent();
     prepareFrame(camera_, context_.width(), context_.height());
@@ -28,7 +17,8 @@ void FrameRenderer::drawInto(const std::function<void()>& draw, std::vector<std:
 }
 
 void FrameRenderer::resolve(const std::vector<std::uint8_t>& rows, Image& picture) const {
-    // Read bottom row first: the picture's top row is the buffer's last.
+    // Read bottom row first (drawInto's rows): the picture's top row is the
+    // buffer's last.
     const auto rowBytes = static_cast<std::ptrdiff_t>(context_.width()) * 4;
     const PixelRows frame{rows.data() + (context_.height() - 1) * rowBytes, -rowBytes,
                           context_.width(), context_.height(), true};

@@ -21,12 +21,8 @@ class FrameRenderer {
     int height() const { return height_; }
     const Camera& camera() const { return camera_; }
 
-    Image render(const std::function<void()>& draw);
-    // The same into picture, reusing its memory and the renderer's own.
-    void render(const std::function<void()>& draw, Image& picture);
-
-    // render() in two steps: the frame drawn and read back into rows (on the
-    // thread with the context), then, on any thread, the picture made of them.
+    // In two steps: the frame drawn and read back into rows (on the thread
+    // with the context), then, on any thread, the picture made of them.
     void drawInto(const std::function<void()>& draw, std::vector<std::uint8_t>& rows);
     void resolve(const std::vector<std::uint8_t>& rows, Image& picture) const;
 
@@ -36,5 +32,4 @@ class FrameRenderer {
     int supersampling_;
     Camera camera_;
     OffscreenContext context_;
-    std::vector<std::uint8_t> rows_;  // the framebuffer as read, bottom row first
 };
