@@ -104,12 +104,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 2;
     }
-    char folder[] = "/tmp/zorbel-bake-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        std::perror("mkdtemp");
+    const ScratchFolder folder("zorbel-bake-bench");
+    if (folder.path().empty()) {
         return 1;
     }
-    scratch = folder;
+    scratch = folder.path();
     // The story's trace, for the replays, and its file, for the page writer.
     if (runHost({"--out", scratch + "/out", "--trace", scratch + "/story.trace", "--gltf",
                  scratch + "/story.glb"}) != 0) {
@@ -137,7 +136,5 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Page/write", writePage)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
     return 0;
 }

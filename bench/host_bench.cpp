@@ -66,12 +66,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 2;
     }
-    char folder[] = "/tmp/zorbel-host-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        std::perror("mkdtemp");
+    const ScratchFolder folder("zorbel-host-bench");
+    if (folder.path().empty()) {
         return 1;
     }
-    scratch = folder;
+    scratch = folder.path();
     const struct {
         const char* name;
         std::vector<std::string> options;
@@ -89,7 +88,5 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
     return 0;
 }
